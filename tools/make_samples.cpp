@@ -1,0 +1,2 @@
+// Writes the sample scheduler directory.
+int main() { return 0; }
