@@ -56,7 +56,13 @@ private:
     int cursor_abs_col0() const;
     int cursor_abs_row0() const;
     void put_cell(int abs_col0, int abs_row0, uint8_t ch);
+    void copy_row(int from_row0, int to_row0);
+    void blank_row(int abs_row0, int from_col0);
+    // Moves window rows top0..bottom0 (absolute, 0-based) one up or down
+    // and blanks the row that opens.
+    void scroll_rows(int top0, int bottom0, bool up);
     void scroll_up_window();
+    uint8_t active_page() const;
 
     Machine* m_;
     int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
