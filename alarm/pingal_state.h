@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "alarm/alarm_files.h"
 #include "alarm/alarm_table.h"
@@ -57,7 +58,7 @@ struct PingalState {
     std::string saved_dir;
 
     // Shared by both procedures; only one of them runs at a time.
-    std::array<uint8_t, BOX_SAVE_SIZE> box_save_area{};
+    std::vector<uint8_t> box_save_area = std::vector<uint8_t>(BOX_SAVE_SIZE);
 
     // Pop-up.
     bool popup_active = false;
