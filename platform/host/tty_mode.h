@@ -1,0 +1,42 @@
+// Ownership of the terminal while a program runs: raw mode without flow
+// control or signal keys, the alternate screen, and the promise to give both
+// back on every way out - return, exception, exit(), fatal signals - and
+// around a stop (Ctrl-Z, SIGTSTP) or a child program.
+//
+// Signals are noted for the owner through a pipe that becomes readable, so
+// that a poll() on the input sees them without races.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+class TtyMode {
+public:
+    // Takes over the terminal on in_fd/out_fd at once. enter and leave are
+    // the bytes that switch the screen over and back.
+    TtyMode(int in_fd, int out_fd, std::string enter, std::string leave);
+    ~TtyMode();
+    TtyMode(const TtyMode&) = delete;
+    TtyMode& operator=(const TtyMode&) = delete;
+
+    // Hand the terminal back (cooked mode, main screen) and take it again.
+    // Both may be repeated.
+    void release();
+    void reacquire();
+    bool owned() const;
+
+    // Stop the process as a shell's Ctrl-Z would, giving the terminal back
+    // while stopped. Returns false when job control is not there (nothing happens).
+    bool stop_process();
+
+    // Readable when a signal needs the owner's attention.
+    int wake_fd() const;
+    struct Events {
+        bool resized = false;
+        bool repaint = false; // the screen may have been overwritten (continued after a stop)
+    };
+    Events take_events();
+};
+
+} // namespace pc
