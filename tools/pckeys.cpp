@@ -2,11 +2,13 @@
 // would read, the shift state that came with it and the key's name. It draws
 // through the video BIOS and reads through the keyboard BIOS, so what it
 // shows is what the programs get.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/host/program.h"
 #include "platform/keyboard.h"
