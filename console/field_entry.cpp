@@ -22,6 +22,9 @@ uint16_t upcase_word(uint16_t key)
 // The working state of one edit_field call. Positions are 1-based; the
 // cursor may stand one past the text.
 struct Field {
+    std::string start_text;
+    bool cursor_at_end = true;
+    bool escaped = false;
     std::string text;
     int cursor = 1;
     int offset = 0; // characters hidden at the left
@@ -38,6 +41,59 @@ struct Field {
             offset = cursor - width - 1;
         else if (offset + 1 > cursor)
             offset = cursor - 1;
+    }
+
+    // The starting text again, cut to the field; the escape cuts before
+    // placing the cursor, so the cursor never stands past the field.
+    void restart()
+    {
+        text = start_text.substr(0, std::size_t(max_len));
+        cursor = cursor_at_end ? len() + 1 : 1;
+    }
+
+    // Carries out one command; true when the field is done.
+    bool apply(EditCommand cmd, uint8_t c)
+    {
+        switch (cmd) {
+        case EditCommand::InsertChar: put_char(c); break;
+        case EditCommand::Accept: return true;
+        case EditCommand::Escape:
+            restart();
+            escaped = true;
+            return true;
+        case EditCommand::Restore: restart(); break;
+        case EditCommand::Home: cursor = 1; break;
+        case EditCommand::End: cursor = len() + 1; break;
+        case EditCommand::Left:
+            if (cursor > 1)
+                --cursor;
+            break;
+        case EditCommand::Right:
+            if (cursor <= len())
+                ++cursor;
+            break;
+        case EditCommand::WordLeft: word_left(); break;
+        case EditCommand::WordRight: word_right(); break;
+        case EditCommand::DeleteLeft: delete_left(); break;
+        case EditCommand::DeleteChar:
+            if (cursor <= len())
+                text.erase(std::size_t(cursor - 1), 1);
+            break;
+        case EditCommand::DeleteToEnd: text.resize(std::size_t(std::min(cursor - 1, len()))); break;
+        case EditCommand::DeleteToStart:
+            text.erase(0, std::size_t(std::min(cursor - 1, len())));
+            cursor = 1;
+            break;
+        case EditCommand::ClearField:
+            text.clear();
+            cursor = 1;
+            break;
+        case EditCommand::DeleteWord: delete_word(); break;
+        case EditCommand::ToggleInsert: insert = !insert; break;
+        case EditCommand::None:
+        case EditCommand::Literal: break;
+        }
+        return false;
     }
 
     void put_char(uint8_t c)
@@ -101,6 +157,20 @@ struct Field {
             ++end;
         text.erase(std::size_t(cursor - 1), std::size_t(end - cursor));
     }
+};
+
+// Ctrl-Break checking is off while a field waits for keys, and comes back
+// on every way out.
+class BreakCheckOff {
+public:
+    explicit BreakCheckOff(ScreenState& s) : s_(s), saved_(s.check_break) { s.check_break = false; }
+    ~BreakCheckOff() { s_.check_break = saved_; }
+    BreakCheckOff(const BreakCheckOff&) = delete;
+    BreakCheckOff& operator=(const BreakCheckOff&) = delete;
+
+private:
+    ScreenState& s_;
+    bool saved_;
 };
 
 } // namespace
@@ -194,26 +264,21 @@ void FieldEntry::edit_field(std::string_view prompt, int row, int col, int max_l
                             uint8_t prompt_attr, uint8_t text_attr, uint8_t ctrl_attr,
                             bool& escaped, std::string& text)
 {
-    const std::string start_text = text;
     max_len = std::clamp(max_len, 0, 255);
     Field f;
+    f.start_text = text;
+    f.cursor_at_end = opt_.cursor_starts_at_end;
     f.max_len = max_len;
     f.width = (opt_.visible_width != 0 && opt_.visible_width < max_len) ? opt_.visible_width
                                                                          : max_len;
 
     uint16_t saved_pos = 0, saved_shape = 0;
     con_->save_cursor_state(saved_pos, saved_shape);
-    bool saved_break = con_->state().check_break;
-    con_->state().check_break = false;
-    escaped = false;
+    BreakCheckOff no_break(con_->state());
 
     con_->write_at(prompt, row, col, prompt_attr);
     const int field_col = col + int(prompt.size());
 
-    auto restart = [&] {
-        f.text = start_text.substr(0, std::size_t(max_len));
-        f.cursor = opt_.cursor_starts_at_end ? f.len() + 1 : 1;
-    };
     auto show_mode = [&] {
         if (f.insert)
             con_->insert_cursor();
@@ -231,7 +296,7 @@ void FieldEntry::edit_field(std::string_view prompt, int row, int col, int max_l
         }
     };
 
-    restart();
+    f.restart();
     f.insert = opt_.start_in_insert; // the start mode, with its cursor shape
     show_mode();
 
@@ -268,56 +333,15 @@ void FieldEntry::edit_field(std::string_view prompt, int row, int col, int max_l
             }
         }
 
-        switch (cmd) {
-        case EditCommand::InsertChar: f.put_char(uint8_t(key & 0xFF)); break;
-        case EditCommand::Accept: done = true; break;
-        case EditCommand::Escape:
-            restart();
-            escaped = true;
-            done = true;
-            break;
-        case EditCommand::Restore: restart(); break;
-        case EditCommand::Home: f.cursor = 1; break;
-        case EditCommand::End: f.cursor = f.len() + 1; break;
-        case EditCommand::Left:
-            if (f.cursor > 1)
-                --f.cursor;
-            break;
-        case EditCommand::Right:
-            if (f.cursor <= f.len())
-                ++f.cursor;
-            break;
-        case EditCommand::WordLeft: f.word_left(); break;
-        case EditCommand::WordRight: f.word_right(); break;
-        case EditCommand::DeleteLeft: f.delete_left(); break;
-        case EditCommand::DeleteChar:
-            if (f.cursor <= f.len())
-                f.text.erase(std::size_t(f.cursor - 1), 1);
-            break;
-        case EditCommand::DeleteToEnd:
-            f.text.resize(std::size_t(std::min(f.cursor - 1, f.len())));
-            break;
-        case EditCommand::DeleteToStart:
-            f.text.erase(0, std::size_t(std::min(f.cursor - 1, f.len())));
-            f.cursor = 1;
-            break;
-        case EditCommand::ClearField:
-            f.text.clear();
-            f.cursor = 1;
-            break;
-        case EditCommand::DeleteWord: f.delete_word(); break;
-        case EditCommand::ToggleInsert:
-            f.insert = !f.insert;
+        bool was_insert = f.insert;
+        done = f.apply(cmd, uint8_t(key & 0xFF));
+        if (f.insert != was_insert)
             show_mode();
-            break;
-        case EditCommand::None:
-        case EditCommand::Literal: break;
-        }
     }
+    escaped = f.escaped;
 
     redraw();
     text = opt_.trim_result ? trim_spaces(f.text) : f.text;
-    con_->state().check_break = saved_break;
     con_->restore_cursor_state(saved_pos, saved_shape);
 }
 
@@ -326,8 +350,7 @@ void FieldEntry::ask_char(std::string_view prompt, int row, int col, uint8_t pro
 {
     uint16_t saved_pos = 0, saved_shape = 0;
     con_->save_cursor_state(saved_pos, saved_shape);
-    bool saved_break = con_->state().check_break;
-    con_->state().check_break = false;
+    BreakCheckOff no_break(con_->state());
 
     std::string shown(prompt);
     shown.push_back(' ');
@@ -352,7 +375,6 @@ void FieldEntry::ask_char(std::string_view prompt, int row, int col, uint8_t pro
         }
     } while (!accept.test(ch));
 
-    con_->state().check_break = saved_break;
     con_->restore_cursor_state(saved_pos, saved_shape);
 }
 
