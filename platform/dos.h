@@ -59,9 +59,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-// An output channel: a file (created or appended), CON (the screen, a
-// no-op sink for our full-screen programs), or LPT1 (the printer: the
-// $LPT1 file or |command, else the spooler "lp -o raw").
+// An output channel: a file (created, or appended to and created when
+// missing), CON or NUL (a no-op sink for our full-screen programs), or LPT1
+// or PRN (the printer: the $LPT1 file or |command, else the spooler
+// "lp -o raw"). Device names are matched without regard to case, with or
+// without a trailing ':'. A printer command that fails makes close()
+// return the device write fault.
 class OutputChannel {
 public:
     OutputChannel() = default;

@@ -1,6 +1,8 @@
 // Run-time file formats: little-endian integers, length-prefixed strings of
 // at most N characters (N + 1 bytes), and the 6-byte real. Pure functions on
-// byte spans; nothing here does I/O.
+// byte spans; nothing here does I/O. Readers treat bytes beyond the end of
+// a short buffer as zeros; writers throw std::out_of_range for a field that
+// does not fit.
 #pragma once
 
 #include <array>

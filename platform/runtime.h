@@ -45,11 +45,14 @@ private:
 // "Runtime error 2 at 0000:01A3."
 std::string runtime_error_text(int code, Place where);
 [[noreturn]] void fail(int code, Place where = {});
-// errno of a failed host call as the DOS error number.
+// errno of a failed host call as the DOS error number. An I/O error counts
+// as a read fault, or as a write fault when writing is set.
 int dos_error_from_errno(int e);
+int dos_error_from_errno(int e, bool writing);
 
 // Reading a text as a number the way the programs' run-time did: the whole
-// text must be a number (leading blanks allowed, nothing after it).
+// text must be a number (leading blanks allowed, nothing after it). Integers
+// may be written in hexadecimal after a "$".
 std::optional<long> parse_integer(std::string_view text);
 std::optional<double> parse_real(std::string_view text);
 

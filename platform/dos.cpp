@@ -1,0 +1,613 @@
+// DOS files on the host: DOS names mapped to host paths with case-blind
+// lookup, the current directory, whole byte files with safe saves, DOS text
+// lines, the CON and LPT1 devices, and the command interpreter.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/host/host.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace pc::dos {
+
+namespace {
+
+constexpr char CTRL_Z = 26;
+
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool same_letters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::optional<fs::path> drive_mapping(char letter)
+{
+    std::string var = "DOS_DRIVE_";
+    var.push_back(letter);
+    const char* v = std::getenv(var.c_str());
+    if (v == nullptr || *v == '\0')
+        return std::nullopt;
+    return fs::path(v);
+}
+
+bool path_within(const fs::path& inner, const fs::path& outer)
+{
+    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end() || (o->empty() && std::next(o) == outer.end());
+}
+
+// The current drive: the mapped drive whose directory holds the current
+// directory (the deepest one), else C.
+char current_drive(const fs::path& cwd)
+{
+    char best = 'C';
+    std::size_t best_depth = 0;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        auto root = drive_mapping(d);
+        if (!root)
+            continue;
+        auto norm = root->lexically_normal();
+        auto depth = std::size_t(std::distance(norm.begin(), norm.end()));
+        if (path_within(cwd, norm) && depth > best_depth) {
+            best = d;
+            best_depth = depth;
+        }
+    }
+    return best;
+}
+
+// The entry of dir named like name: the exact name when it exists, else the
+// first (in sorted order) that differs only in case.
+std::optional<std::string> find_entry(const fs::path& dir, const std::string& name)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dir / name, ec)))
+        return name;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (same_letters(entry, name))
+            matches.push_back(entry);
+    }
+    if (matches.empty())
+        return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::vector<std::string> components(std::string_view rest)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : rest) {
+        if (is_separator(c)) {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+// Where a name starts: the root of its drive, or the current directory.
+std::optional<fs::path> base_of(std::string_view& name)
+{
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec)
+        return std::nullopt;
+    bool has_drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (!has_drive) // a name without a drive is a host path
+        return (!name.empty() && is_separator(name[0])) ? fs::path("/") : cwd;
+    char letter = upper(name[0]);
+    name.remove_prefix(2);
+    bool is_current = letter == current_drive(cwd);
+    auto root = drive_mapping(letter);
+    if (!root && !is_current)
+        return std::nullopt;
+    fs::path drive_root = root ? *root : fs::path("/");
+    if (!name.empty() && is_separator(name[0]))
+        return drive_root;
+    return is_current ? cwd : drive_root;
+}
+
+// The terminal belongs to a child while it runs; resume even if waiting throws.
+class Suspended {
+public:
+    explicit Suspended(Machine& m) : m_(m) { m_.host().suspend(); }
+    ~Suspended() { m_.host().resume(m_); }
+    Suspended(const Suspended&) = delete;
+    Suspended& operator=(const Suspended&) = delete;
+
+private:
+    Machine& m_;
+};
+
+// A file descriptor closed on every path.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Takes a line from data at pos by the DOS text rules; pos moves past the
+// line's end.
+std::string take_line(std::string_view data, std::size_t& pos, std::size_t max_len)
+{
+    std::string line;
+    while (pos < data.size()) {
+        char c = data[pos++];
+        if (c == '\r') {
+            if (pos < data.size() && data[pos] == '\n')
+                ++pos;
+            break;
+        }
+        if (c == '\n')
+            break;
+        if (line.size() < max_len)
+            line.push_back(c);
+    }
+    return line;
+}
+
+std::string_view before_ctrl_z(std::string_view data)
+{
+    return data.substr(0, data.find(CTRL_Z));
+}
+
+} // namespace
+
+std::optional<fs::path> resolve(std::string_view dos_name)
+{
+    if (dos_name.empty())
+        return std::nullopt;
+    auto base = base_of(dos_name);
+    if (!base)
+        return std::nullopt;
+    fs::path path = *base;
+    auto parts = components(dos_name);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        bool last = i + 1 == parts.size();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            path = path.parent_path();
+            continue;
+        }
+        std::error_code ec;
+        if (!fs::is_directory(path, ec))
+            return std::nullopt;
+        auto entry = find_entry(path, part);
+        if (!entry && !last)
+            return std::nullopt;
+        path /= entry ? *entry : part;
+    }
+    return path;
+}
+
+std::string current_dir()
+{
+    std::error_code ec;
+    auto p = fs::current_path(ec);
+    return ec ? std::string("/") : p.string();
+}
+
+bool change_dir(std::string_view dos_name)
+{
+    auto p = resolve(dos_name);
+    return p && ::chdir(p->c_str()) == 0;
+}
+
+bool make_dir(std::string_view dos_name)
+{
+    auto p = resolve(dos_name);
+    return p && ::mkdir(p->c_str(), 0777) == 0;
+}
+
+bool file_exists(std::string_view dos_name)
+{
+    auto p = resolve(dos_name);
+    std::error_code ec;
+    return p && fs::exists(*p, ec) && !fs::is_directory(*p, ec);
+}
+
+int remove_file(std::string_view dos_name)
+{
+    auto p = resolve(dos_name);
+    if (!p)
+        return err::PATH_NOT_FOUND;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(*p, ec)))
+        return err::ACCESS_DENIED;
+    return ::unlink(p->c_str()) == 0 ? 0 : dos_error_from_errno(errno);
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name)
+{
+    auto p = resolve(dos_name);
+    if (!p)
+        return std::nullopt;
+    Fd fd(::open(p->c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt; // a directory, or a read fault
+        if (n == 0)
+            return out;
+        out.insert(out.end(), buf, buf + n);
+    }
+}
+
+namespace {
+
+// A new file beside target, removed again unless kept.
+class TempFile {
+public:
+    TempFile(const fs::path& target, mode_t mode)
+    {
+        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
+            path_ = target.parent_path() /
+                    ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                     std::to_string(stamp + attempt) + ".tmp");
+            // The kernel applies the umask to a new file's mode, as for a plain create.
+            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (fd_.get() < 0 && errno != EEXIST)
+                break;
+        }
+        error_ = fd_.get() < 0 ? errno : 0;
+    }
+    ~TempFile()
+    {
+        fd_.reset();
+        if (!kept_ && error_ == 0)
+            ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int error() const { return error_; }
+    int fd() const { return fd_.get(); }
+    const fs::path& path() const { return path_; }
+    // Closes; errno is kept on failure.
+    bool close() { return ::close(fd_.release()) == 0; }
+    void keep() { kept_ = true; }
+
+private:
+    Fd fd_;
+    fs::path path_;
+    int error_ = 0;
+    bool kept_ = false;
+};
+
+bool write_all(int fd, const std::vector<uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+void sync_dir(const fs::path& dir)
+{
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+int write_error() { return dos_error_from_errno(errno, true); }
+
+} // namespace
+
+int write_bytes_safely(std::string_view dos_name, const std::vector<uint8_t>& bytes)
+{
+    auto p = resolve(dos_name);
+    if (!p)
+        return err::PATH_NOT_FOUND;
+    fs::path target = *p;
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) { // replace the file the link names, not the link
+        auto real = fs::weakly_canonical(target, ec);
+        if (!ec)
+            target = real;
+    }
+    struct stat old {};
+    bool had_old = ::stat(target.c_str(), &old) == 0;
+    if (had_old && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        return err::ACCESS_DENIED; // a read-only file stays as it is, as on DOS
+    TempFile tmp(target, had_old ? S_IRUSR | S_IWUSR : 0666);
+    if (tmp.error() != 0)
+        return dos_error_from_errno(tmp.error(), true);
+    if (!write_all(tmp.fd(), bytes))
+        return write_error();
+    if (had_old) {
+        if (::fchown(tmp.fd(), old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away: the new file keeps our ownership.
+        }
+        if (::fchmod(tmp.fd(), old.st_mode & 07777) != 0)
+            return write_error();
+    }
+    if (::fsync(tmp.fd()) != 0 || !tmp.close())
+        return write_error();
+    if (::rename(tmp.path().c_str(), target.c_str()) != 0)
+        return write_error();
+    tmp.keep();
+    sync_dir(target.parent_path());
+    return 0;
+}
+
+std::vector<std::string> split_text(std::string_view bytes, std::size_t max_len)
+{
+    std::string_view data = before_ctrl_z(bytes);
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < data.size())
+        lines.push_back(take_line(data, pos, max_len));
+    return lines;
+}
+
+std::string join_text(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool TextReader::open(std::string_view dos_name)
+{
+    auto bytes = read_bytes(dos_name);
+    data_.clear();
+    pos_ = 0;
+    if (!bytes)
+        return false;
+    data_.assign(bytes->begin(), bytes->end());
+    data_.resize(before_ctrl_z(data_).size());
+    return true;
+}
+
+std::string TextReader::read_line(std::size_t max_len)
+{
+    return take_line(data_, pos_, max_len);
+}
+
+namespace {
+
+enum class Device { None, Console, Printer };
+
+Device device_named(std::string_view name)
+{
+    if (!name.empty() && name.back() == ':')
+        name.remove_suffix(1);
+    if (same_letters(name, "CON") || same_letters(name, "NUL"))
+        return Device::Console;
+    if (same_letters(name, "LPT1") || same_letters(name, "PRN"))
+        return Device::Printer;
+    return Device::None;
+}
+
+// A write into a pipe whose reader has gone must come back as an error,
+// not end the program: SIGPIPE is held back meanwhile and any raised by
+// this write is taken.
+class SigpipeHeld {
+public:
+    SigpipeHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~SigpipeHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+            timespec zero{};
+            sigtimedwait(&pipe_, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool was_pending_ = false;
+};
+
+} // namespace
+
+OutputChannel::~OutputChannel()
+{
+    close();
+}
+
+int OutputChannel::open(std::string_view dos_name, bool append)
+{
+    close();
+    switch (device_named(dos_name)) {
+    case Device::Console:
+        kind_ = Kind::Console;
+        return 0;
+    case Device::Printer: {
+        // The printer is whatever $LPT1 names: a file to add to, or
+        // "|command"; by default the system's spooler.
+        const char* target = std::getenv("LPT1");
+        std::string where = (target != nullptr) ? target : "";
+        if (where.empty() || where.front() == '|') {
+            std::string command = where.empty() ? "lp -o raw" : where.substr(1);
+            file_ = ::popen(command.c_str(), "w");
+            kind_ = Kind::Pipe;
+        } else {
+            file_ = std::fopen(where.c_str(), "ab");
+            kind_ = Kind::File;
+        }
+        break;
+    }
+    case Device::None: {
+        auto p = resolve(dos_name);
+        if (!p)
+            return err::PATH_NOT_FOUND;
+        file_ = std::fopen(p->c_str(), append ? "ab" : "wb");
+        kind_ = Kind::File;
+        break;
+    }
+    }
+    if (file_ == nullptr) {
+        kind_ = Kind::None;
+        return dos_error_from_errno(errno, true);
+    }
+    return 0;
+}
+
+int OutputChannel::write(std::string_view bytes)
+{
+    switch (kind_) {
+    case Kind::None:
+        return err::FILE_NOT_OPEN;
+    case Kind::Console:
+        return 0;
+    case Kind::File:
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            return write_error();
+        return 0;
+    case Kind::Pipe: {
+        SigpipeHeld held;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
+                  std::fflush(file_) == 0;
+        return ok ? 0 : err::DEVICE_WRITE;
+    }
+    }
+    return err::FILE_NOT_OPEN;
+}
+
+int OutputChannel::close()
+{
+    Kind kind = std::exchange(kind_, Kind::None);
+    std::FILE* f = std::exchange(file_, nullptr);
+    switch (kind) {
+    case Kind::None:
+        return err::FILE_NOT_OPEN;
+    case Kind::Console:
+        return 0;
+    case Kind::File:
+        return std::fclose(f) == 0 ? 0 : write_error();
+    case Kind::Pipe: {
+        SigpipeHeld held;
+        int status = ::pclose(f);
+        // A spooler that failed has not printed: say so.
+        bool printed = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return printed ? 0 : err::DEVICE_WRITE;
+    }
+    }
+    return 0;
+}
+
+int run_command(Machine& m, std::string_view line)
+{
+    const char* env_shell = std::getenv("SHELL");
+    std::string shell = (env_shell != nullptr && *env_shell != '\0') ? env_shell : "/bin/sh";
+    std::string command(line);
+
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it silently.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    Fd report_read(fds[0]);
+    Fd report_write(fds[1]);
+
+    Suspended suspended(m);
+    pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char*>(nullptr));
+        int e = errno;
+        ssize_t ignored = ::write(report_write.get(), &e, sizeof e);
+        (void)ignored;
+        ::_exit(127);
+    }
+    report_write.reset();
+    int exec_errno = 0;
+    ssize_t got;
+    do {
+        got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
+    } while (got < 0 && errno == EINTR);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (got > 0)
+        return -1; // the shell could not be started
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace pc::dos
