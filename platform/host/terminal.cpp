@@ -146,14 +146,14 @@ void TerminalHost::handle_events(Machine& m)
 void TerminalHost::read_bytes(Machine& m, int wait_ms)
 {
     pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {tty_.wake_fd(), POLLIN, 0}};
-    // After a hangup only signals can wake us; the input would poll at once forever.
-    pollfd* first = hung_up_ ? &fds[1] : &fds[0];
-    nfds_t count = hung_up_ ? 1 : 2;
-    if (poll(first, count, wait_ms) <= 0)
+    // Input belongs to a child while the terminal is handed over; after a
+    // hangup the input would poll ready forever. Then only signals wake us.
+    const bool reading = tty_.owned() && !hung_up_;
+    if (poll(reading ? &fds[0] : &fds[1], reading ? 2 : 1, wait_ms) <= 0)
         return;
     if (fds[1].revents & POLLIN)
         handle_events(m);
-    if (hung_up_ || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+    if (!reading || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
         return;
     char buf[4096];
     ssize_t n = ::read(options_.in_fd, buf, sizeof buf);
