@@ -99,7 +99,13 @@ public:
     uint16_t video_mode() const { return mem_.peek(SEG_BIOS_DATA, bda::VIDEO_MODE); }
     uint16_t screen_segment() const;
     int screen_columns() const { return mem_.peekw(SEG_BIOS_DATA, bda::COLUMNS); }
-    int screen_rows() const { return mem_.peek(SEG_BIOS_DATA, bda::ROWS_MINUS_1) + 1; }
+    // Only the EGA and later keep the row count in the BIOS data area; the
+    // older adapters always show 25 rows.
+    int screen_rows() const
+    {
+        uint8_t last = mem_.peek(SEG_BIOS_DATA, bda::ROWS_MINUS_1);
+        return last ? last + 1 : 25;
+    }
     // The hardware cursor from the CRT controller, 0-based.
     int cursor_col() const;
     int cursor_row() const;

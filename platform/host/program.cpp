@@ -25,7 +25,10 @@ void write_to(std::FILE* f, const std::string& text)
 // machine keeps the row count in the BIOS data area only for EGA and later.
 AdapterConfig adapter_for(bool colour)
 {
+    // A terminal without colour is a monochrome adapter in mode 7.
     AdapterConfig a;
+    if (!colour)
+        a.kind = Adapter::MDA;
     a.mono = !colour;
     return a;
 }

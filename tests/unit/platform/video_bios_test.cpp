@@ -92,3 +92,29 @@ TEST_F(VideoBiosTest, WriteCellRepeatsWithoutMovingCursor)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoBiosMono, MonochromeAdapterShows25RowsInMode7)
+{
+    pc::HeadlessHost host(false);
+    pc::FakeClock clock;
+    pc::AdapterConfig mda;
+    mda.kind = pc::Adapter::MDA;
+    mda.mono = true;
+    pc::Machine m{host, clock, mda};
+    EXPECT_EQ(m.video_mode(), 7);
+    EXPECT_EQ(m.screen_segment(), pc::SEG_MONO);
+    EXPECT_EQ(m.screen_rows(), 25);
+    pc::Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x1800; // row 24
+    m.int10(r);
+    r.ax = 0x0E41;
+    m.int10(r);
+    EXPECT_EQ(pc::screen_char(m, 24, 0), 'A');
+    EXPECT_EQ(m.cursor_row(), 24);
+    EXPECT_EQ(m.cursor_col(), 1);
+}
+
+} // namespace
