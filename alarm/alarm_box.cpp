@@ -34,18 +34,6 @@ bool any_due(const AlarmRecord& r, int16_t now)
     return false;
 }
 
-// Keeps ringing set while the procedure runs, whichever way it ends.
-class RingingFlag {
-public:
-    explicit RingingFlag(PingalState& s) : s_(s) { s_.ringing = true; }
-    ~RingingFlag() { s_.ringing = false; }
-    RingingFlag(const RingingFlag&) = delete;
-    RingingFlag& operator=(const RingingFlag&) = delete;
-
-private:
-    PingalState& s_;
-};
-
 void open_box(console::Console& con, std::vector<uint8_t>& save_area, int16_t now,
               bool department_mode)
 {
@@ -162,7 +150,7 @@ void alarm_procedure(ProcedureContext& ctx)
 {
     PingalState& s = ctx.state;
     console::Console& con = ctx.con;
-    RingingFlag ringing(s);
+    ScopedFlag ringing(s.ringing);
     int16_t now = s.clock_now.alarm_time();
     s.last_check = now;
     bool chimed = chime_due(s, s.clock_now);

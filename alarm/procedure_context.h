@@ -6,14 +6,28 @@
 #include "alarm/manager_api.h"
 #include "alarm/pingal_state.h"
 #include "console/console.h"
+#include "console/field_entry.h"
 
 namespace pingal {
 
 struct ProcedureContext {
     PingalState& state;
     console::Console& con;
+    console::FieldEntry& fields;
     ResidentManager& manager;
     FarMemory& far;
+};
+
+// Sets a flag for the lifetime of a procedure, whichever way it ends.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
 };
 
 // The box's fixed place fits a text screen of at least 80 columns and 25

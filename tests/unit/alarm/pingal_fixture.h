@@ -17,16 +17,41 @@
 
 namespace test_support {
 
+// The headless host, keeping each screen it was asked to show, so that a
+// message shown only for a moment can be found afterwards.
+class SnapshotHost : public pc::HeadlessHost {
+public:
+    void present(pc::Machine& m) override
+    {
+        pc::HeadlessHost::present(m);
+        shown_.push_back(pc::screen_dump(m));
+    }
+    // Whether any screen shown had text at 1-based row and column.
+    bool was_shown(const std::string& text, int row, int col) const
+    {
+        for (const auto& dump : shown_) {
+            std::size_t at = std::size_t(row - 1) * 81 + std::size_t(col - 1);
+            if (dump.compare(at, text.size(), text) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> shown_;
+};
+
 struct PingalFixture : ::testing::Test {
     ScratchDir dir;
-    pc::HeadlessHost host;
+    SnapshotHost host;
     pc::FakeClock clock;
     pc::Machine m{host, clock};
     console::Console con{m};
+    console::FieldEntry fields{con};
     pingal::RecordingManager manager;
     pingal::RecordingFarMemory far;
     pingal::PingalState s;
-    pingal::ProcedureContext ctx{s, con, manager, far};
+    pingal::ProcedureContext ctx{s, con, fields, manager, far};
 
     PingalFixture()
     {
@@ -78,6 +103,10 @@ struct PingalFixture : ::testing::Test {
     std::string text_at(int row, int col, std::size_t len) const
     {
         return pc::screen_row(m, row - 1).substr(std::size_t(col - 1), len);
+    }
+    void expect_text(int row, int col, const std::string& text) const
+    {
+        EXPECT_EQ(text_at(row, col, text.size()), text) << "at row " << row << ", column " << col;
     }
     uint8_t attr_at(int row, int col) const { return pc::screen_attr(m, row - 1, col - 1); }
     // The inner window's row (1-5) as shown, 58 columns.
