@@ -14,7 +14,7 @@ Field in_hex(Field f)
 {
     if (is_missing(f))
         return f;
-    char buf[8];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "%04lXh", number_of(f));
     f.shown = buf;
     return f;

@@ -51,7 +51,7 @@ std::string clock_time(long t)
         t -= 1200;
     if (t < 100)
         t += 1200;
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%ld:%02ld%c", t / 100, t % 100, mark);
     return buf;
 }
@@ -62,7 +62,7 @@ std::string stamp_date(long stamp)
     Civil c = civil_from_days(days);
     // 1970-01-01 was a Thursday, the first of DAY_NAMES.
     long weekday = ((days % 7) + 7) % 7;
-    char buf[48];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld, %s", c.y, c.m, c.d,
                   DAY_NAMES[static_cast<std::size_t>(weekday)]);
     return buf;
