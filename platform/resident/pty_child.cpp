@@ -1,0 +1,125 @@
+// forkpty and the child's side: exec the program or end with 127 as a
+// shell does for a command it cannot run.
+#include "platform/resident/pty_child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pc::resident {
+
+namespace {
+
+// Runs in the child after fork: only async-signal-safe calls and exec.
+[[noreturn]] void exec_child(const std::vector<char*>& argv)
+{
+    // The host's signal choices are not the child's.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execvp(argv[0], argv.data());
+    const char msg[] = ": cannot run this program\r\n";
+    (void)!::write(2, argv[0], std::strlen(argv[0]));
+    (void)!::write(2, msg, sizeof msg - 1);
+    _exit(127);
+}
+
+} // namespace
+
+std::vector<std::string> default_shell_argv()
+{
+    const char* shell = std::getenv("SHELL");
+    if (shell && *shell)
+        return {shell};
+    return {"/bin/sh"};
+}
+
+PtyChild::PtyChild(const ChildSpec& spec)
+{
+    std::vector<std::string> args = spec.argv.empty() ? default_shell_argv() : spec.argv;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    winsize ws{};
+    ws.ws_row = (unsigned short)spec.rows;
+    ws.ws_col = (unsigned short)spec.cols;
+    termios modes{};
+    if (spec.modes)
+        modes = *spec.modes;
+    pid_ = forkpty(&master_, nullptr, spec.modes ? &modes : nullptr, &ws);
+    if (pid_ < 0)
+        throw std::system_error(errno, std::generic_category(), "forkpty");
+    if (pid_ == 0)
+        exec_child(argv);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyChild::~PtyChild()
+{
+    if (!exited())
+        hang_up();
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+void PtyChild::set_size(int rows, int cols)
+{
+    winsize ws{};
+    ws.ws_row = (unsigned short)rows;
+    ws.ws_col = (unsigned short)cols;
+    ioctl(master_, TIOCSWINSZ, &ws); // the kernel sends SIGWINCH to the child's group
+}
+
+bool PtyChild::poll_exit()
+{
+    if (status_)
+        return true;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_)
+        status_ = status;
+    return status_.has_value();
+}
+
+int PtyChild::exit_code() const
+{
+    if (!status_)
+        return -1;
+    if (WIFEXITED(*status_))
+        return WEXITSTATUS(*status_);
+    if (WIFSIGNALED(*status_))
+        return 128 + WTERMSIG(*status_);
+    return 1;
+}
+
+void PtyChild::hang_up()
+{
+    if (status_ || pid_ <= 0)
+        return;
+    kill(pid_, SIGHUP);
+    for (int i = 0; i < 50 && !poll_exit(); ++i)
+        usleep(10000);
+    if (!poll_exit()) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        if (waitpid(pid_, &status, 0) == pid_)
+            status_ = status;
+    }
+}
+
+} // namespace pc::resident

@@ -1,0 +1,143 @@
+// libvterm's screen layer fed with the child's output.
+//
+// libvterm 0.1.4 keeps the pending wrap to itself. It is inferred here: a
+// character written into the last column leaves the cursor on the cell it
+// damaged, and any later move elsewhere ends the pending wrap.
+#include "platform/resident/screen_tracker.h"
+
+#include <algorithm>
+
+namespace pc::resident {
+
+ScreenTracker::ScreenTracker(int rows, int cols)
+    : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols)
+{
+    vterm_set_utf8(vt_.get(), 1);
+    vterm_output_set_callback(vt_.get(), &ScreenTracker::on_output, this);
+    screen_ = vterm_obtain_screen(vt_.get());
+    state_ = vterm_obtain_state(vt_.get());
+    callbacks_.damage = &ScreenTracker::on_damage;
+    callbacks_.movecursor = &ScreenTracker::on_movecursor;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+ScreenTracker::~ScreenTracker() = default;
+
+void ScreenTracker::feed(std::string_view bytes)
+{
+    if (!bytes.empty())
+        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+}
+
+void ScreenTracker::resize(int rows, int cols)
+{
+    if (rows == rows_ && cols == cols_)
+        return;
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_.get(), rows, cols);
+    maybe_pending_wrap_ = false;
+}
+
+int ScreenTracker::on_damage(VTermRect rect, void* user)
+{
+    auto* self = static_cast<ScreenTracker*>(user);
+    VTermPos pos;
+    vterm_state_get_cursorpos(self->state_, &pos);
+    if (pos.col >= self->cols_ - 2 && vterm_rect_contains(rect, pos)) {
+        self->maybe_pending_wrap_ = true;
+        self->written_at_ = pos;
+    }
+    return 1;
+}
+
+int ScreenTracker::on_movecursor(VTermPos pos, VTermPos, int, void* user)
+{
+    // A run of text reports its cursor move after its last character: a
+    // move onto the cell just written keeps the wrap pending.
+    auto* self = static_cast<ScreenTracker*>(user);
+    bool onto_written = pos.row == self->written_at_.row && pos.col == self->written_at_.col;
+    self->maybe_pending_wrap_ = self->maybe_pending_wrap_ && onto_written;
+    return 1;
+}
+
+void ScreenTracker::on_output(const char* s, size_t len, void* user)
+{
+    auto* self = static_cast<ScreenTracker*>(user);
+    if (self->capturing_)
+        self->reply_.append(s, len);
+}
+
+bool ScreenTracker::ask_mode(int mode)
+{
+    reply_.clear();
+    capturing_ = true;
+    std::string query = "\x1b[?" + std::to_string(mode) + "$p";
+    vterm_input_write(vt_.get(), query.data(), query.size());
+    capturing_ = false;
+    // The answer is CSI ? mode ; 1 $ y when set, ; 2 when reset.
+    std::string set = "\x1b[?" + std::to_string(mode) + ";1$y";
+    return reply_ == set;
+}
+
+TerminalModes ScreenTracker::modes()
+{
+    TerminalModes m;
+    m.origin = ask_mode(6);
+    m.app_cursor_keys = ask_mode(1);
+    m.autowrap = ask_mode(7);
+    m.cursor_visible = ask_mode(25);
+    return m;
+}
+
+std::string ScreenTracker::pen_sgr() const
+{
+    VTermScreenCell pen{};
+    VTermValue v;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_BOLD, &v))
+        pen.attrs.bold = v.boolean ? 1 : 0;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_UNDERLINE, &v))
+        pen.attrs.underline = unsigned(v.number) & 3u;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_ITALIC, &v))
+        pen.attrs.italic = v.boolean ? 1 : 0;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_BLINK, &v))
+        pen.attrs.blink = v.boolean ? 1 : 0;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &v))
+        pen.attrs.reverse = v.boolean ? 1 : 0;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_STRIKE, &v))
+        pen.attrs.strike = v.boolean ? 1 : 0;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &v))
+        pen.fg = v.color;
+    if (vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v))
+        pen.bg = v.color;
+    return cell_sgr(TrackedCell::from(pen));
+}
+
+ScreenSnapshot ScreenTracker::snapshot()
+{
+    ScreenSnapshot s;
+    s.rows = rows_;
+    s.cols = cols_;
+    s.cells.reserve(std::size_t(rows_ * cols_));
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < cols_; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+            s.cells.push_back(TrackedCell::from(cell));
+        }
+    }
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    s.cursor_row = pos.row;
+    s.cursor_col = pos.col;
+    s.modes = modes();
+    const TrackedCell& under = s.at(pos.row, pos.col);
+    s.pending_wrap = maybe_pending_wrap_ && s.modes.autowrap
+                     && pos.col + std::max(under.width, 1) >= cols_;
+    s.pen_sgr = pen_sgr();
+    return s;
+}
+
+} // namespace pc::resident

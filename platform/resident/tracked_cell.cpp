@@ -1,0 +1,198 @@
+// Translations of a tracked cell: to the PC's 16 colours and code page 437
+// for procedures that read video memory, and back to terminal bytes for the
+// repaint that gives the child its screen back.
+#include "platform/resident/tracked_cell.h"
+
+#include "platform/host/cp437.h"
+
+#include <utility>
+
+namespace pc::resident {
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The PC's 16 colours as a VGA shows them in text mode.
+constexpr std::array<Rgb, 16> PC_PALETTE = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+// ANSI colour order (black, red, green, yellow, blue, ...) to the PC's
+// (black, blue, green, cyan, red, ...).
+constexpr std::array<uint8_t, 8> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
+
+Rgb xterm_256(int idx)
+{
+    if (idx >= 232) {
+        int v = 8 + (idx - 232) * 10;
+        return {v, v, v};
+    }
+    idx -= 16;
+    auto level = [](int n) { return n == 0 ? 0 : 55 + n * 40; };
+    return {level(idx / 36), level(idx / 6 % 6), level(idx % 6)};
+}
+
+uint8_t nearest_pc(Rgb c)
+{
+    uint8_t best = 0;
+    int best_distance = -1;
+    for (std::size_t i = 0; i < PC_PALETTE.size(); ++i) {
+        int dr = c.r - PC_PALETTE[i].r, dg = c.g - PC_PALETTE[i].g, db = c.b - PC_PALETTE[i].b;
+        int d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) {
+            best_distance = d;
+            best = uint8_t(i);
+        }
+    }
+    return best;
+}
+
+bool is_default(const VTermColor& c)
+{
+    return (c.type & VTERM_COLOR_DEFAULT_MASK) != 0;
+}
+
+void append_colour(std::string& out, const VTermColor& c, bool foreground)
+{
+    if (is_default(c))
+        return;
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+        int idx = c.indexed.idx;
+        if (idx < 8)
+            out += ";" + std::to_string((foreground ? 30 : 40) + idx);
+        else if (idx < 16)
+            out += ";" + std::to_string((foreground ? 90 : 100) + idx - 8);
+        else
+            out += (foreground ? ";38;5;" : ";48;5;") + std::to_string(idx);
+        return;
+    }
+    out += foreground ? ";38;2;" : ";48;2;";
+    out += std::to_string(c.rgb.red) + ";" + std::to_string(c.rgb.green) + ";"
+           + std::to_string(c.rgb.blue);
+}
+
+} // namespace
+
+TrackedCell TrackedCell::from(const VTermScreenCell& c)
+{
+    TrackedCell t;
+    for (std::size_t i = 0; i < t.chars.size(); ++i)
+        t.chars[i] = c.chars[i];
+    t.width = c.width;
+    t.bold = c.attrs.bold;
+    t.italic = c.attrs.italic;
+    t.blink = c.attrs.blink;
+    t.reverse = c.attrs.reverse;
+    t.strike = c.attrs.strike;
+    t.underline = int(c.attrs.underline);
+    t.fg = c.fg;
+    t.bg = c.bg;
+    return t;
+}
+
+std::string cell_sgr(const TrackedCell& cell)
+{
+    std::string out = "\x1b[0";
+    if (cell.bold)
+        out += ";1";
+    if (cell.italic)
+        out += ";3";
+    if (cell.underline == 2)
+        out += ";21";
+    else if (cell.underline != 0)
+        out += ";4";
+    if (cell.blink)
+        out += ";5";
+    if (cell.reverse)
+        out += ";7";
+    if (cell.strike)
+        out += ";9";
+    append_colour(out, cell.fg, true);
+    append_colour(out, cell.bg, false);
+    out += "m";
+    return out;
+}
+
+void append_utf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string cell_utf8(const TrackedCell& cell)
+{
+    std::string out;
+    if (cell.chars[0] == 0 || cell.right_half())
+        return " ";
+    for (uint32_t cp : cell.chars) {
+        if (cp == 0)
+            break;
+        append_utf8(out, cp);
+    }
+    return out;
+}
+
+uint8_t pc_colour(const VTermColor& colour, uint8_t default_colour)
+{
+    if (is_default(colour))
+        return default_colour;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        int idx = colour.indexed.idx;
+        if (idx < 8)
+            return ANSI_TO_PC[std::size_t(idx)];
+        if (idx < 16)
+            return uint8_t(ANSI_TO_PC[std::size_t(idx - 8)] + 8);
+        return nearest_pc(xterm_256(idx));
+    }
+    return nearest_pc({colour.rgb.red, colour.rgb.green, colour.rgb.blue});
+}
+
+Cell pc_cell(const TrackedCell& cell, bool colour)
+{
+    Cell out;
+    if (cell.chars[0] == 0 || cell.right_half()) {
+        out.ch = ' ';
+    } else {
+        uint8_t ch = unicode_to_cp437(cell.chars[0]);
+        out.ch = ch != 0 ? ch : uint8_t('?');
+    }
+    if (!colour) {
+        // What a monochrome adapter can show: normal, bright, underline, reverse.
+        uint8_t attr = cell.reverse ? 0x70 : cell.underline ? 0x01 : 0x07;
+        if (cell.bold && !cell.reverse)
+            attr |= 0x08;
+        if (cell.blink)
+            attr |= 0x80;
+        out.attr = attr;
+        return out;
+    }
+    uint8_t fg = pc_colour(cell.fg, 7);
+    uint8_t bg = pc_colour(cell.bg, 0);
+    if (cell.bold && fg < 8)
+        fg = uint8_t(fg + 8); // terminals show bold in the bright colour
+    if (cell.reverse)
+        std::swap(fg, bg);
+    out.attr = uint8_t(((bg & 7) << 4) | fg | (cell.blink ? 0x80 : 0));
+    return out;
+}
+
+} // namespace pc::resident
