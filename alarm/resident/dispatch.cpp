@@ -174,10 +174,15 @@ void Manager::run()
         ~Done() { e.pending = false; }
     } done{e};
     Procedure proc = e.procedure;
-    if (e.uses_dos && !in_dos_switch_)
-        run_with_dos_switch(proc);
-    else
-        call_procedure(proc);
+    // A run the platform cannot make now is simply over: the request has
+    // gone the way of an expired one.
+    bool switch_dos = e.uses_dos && !in_dos_switch_;
+    platform_.run_procedure([&] {
+        if (switch_dos)
+            run_with_dos_switch(proc);
+        else
+            call_procedure(proc);
+    });
 }
 
 // The abort context: a procedure that ends the program (a run-time error)

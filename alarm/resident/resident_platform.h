@@ -71,6 +71,16 @@ public:
 
     // Puts a handler in front of the program's end handlers.
     virtual void at_exit(std::function<void()> handler) = 0;
+
+    // Every run of a procedure goes through here, so that a host can hand
+    // the screen and keys to it (a hosted session freezes its child). false:
+    // the run could not happen now; the request is dropped as if it had
+    // expired.
+    virtual bool run_procedure(const std::function<void()>& run)
+    {
+        run();
+        return true;
+    }
 };
 
 } // namespace pingal::resident

@@ -8,26 +8,17 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "alarm/resident/local_memory.h"
 #include "alarm/resident/manager.h"
 
 namespace test_support {
 
 using namespace pingal::resident;
 
-class MapFarBytes : public FarBytes {
-public:
-    uint8_t read(FarAddress at) const override
-    {
-        auto it = bytes.find(at.key());
-        return it == bytes.end() ? 0 : it->second;
-    }
-    void write(FarAddress at, uint8_t value) override { bytes[at.key()] = value; }
-    std::map<uint32_t, uint8_t> bytes;
-};
+using MapFarBytes = LocalFarBytes;
 
 class FakePlatform : public ResidentPlatform {
 public:
