@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "editor/commands.h"
 #include "editor/file_menu.h"
 #include "editor/recovery.h"
 #include "editor/screen.h"
@@ -44,6 +45,9 @@ void StartUp(EditorState& s, pc::Machine& m, const std::vector<std::string>& arg
     s.TextBg = 0;
     s.TextFg = 15;
     ReadSettings(s);
+    s.Commands.LineWidthCommand = LineWidthCommand;
+    s.Commands.PrintCommand = PrintCommand;
+    s.Commands.DosShell = DosShellCommand;
 }
 
 namespace {
