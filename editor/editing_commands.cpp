@@ -308,23 +308,23 @@ void Editing::show_help()
 void Editing::find_next()
 {
     StoreWorkLine(s_);
-    const int width = s_.FieldWidth, left_col = s_.FieldLeft, cur = s_.CurCol;
+    const int width = s_.FieldWidth, left_col = s_.FieldLeft;
     if (s_.Commands.FindNext)
         s_.Commands.FindNext(s_, crt_);
     ShowShortStatus(s_, crt_);
     s_.FieldWidth = width;
     s_.FieldLeft = left_col;
-    s_.CurCol = cur - 1;
+    stay(); // on the match when the search moved the cursor
     LoadWorkLine(s_);
 }
 
 void Editing::run_command(const Command& command)
 {
+    // The command puts CurCol back itself, or moves it (find).
     StoreWorkLine(s_);
-    const int cur = s_.CurCol;
     if (command)
         command(s_, crt_);
-    s_.CurCol = cur - 1;
+    stay();
     LoadWorkLine(s_);
 }
 

@@ -7,6 +7,7 @@
 
 #include "editor/commands.h"
 #include "editor/file_menu.h"
+#include "editor/find.h"
 #include "editor/recovery.h"
 #include "editor/screen.h"
 #include "editor/settings.h"
@@ -48,6 +49,8 @@ void StartUp(EditorState& s, pc::Machine& m, const std::vector<std::string>& arg
     s.Commands.LineWidthCommand = LineWidthCommand;
     s.Commands.PrintCommand = PrintCommand;
     s.Commands.DosShell = DosShellCommand;
+    s.Commands.FindMenu = QuickMenuCommand;
+    s.Commands.FindNext = FindNext;
 }
 
 namespace {

@@ -17,8 +17,36 @@ namespace pc::resident {
 
 namespace {
 
+// The child's environment, built before the fork: after it, only
+// async-signal-safe calls are allowed.
+std::vector<std::string> child_environment(const ChildSpec& spec)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [n, v] : spec.environment)
+            replaced = replaced || n == name;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    for (const auto& [n, v] : spec.environment)
+        env.push_back(n + "=" + v);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (std::string& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 // Runs in the child after fork: only async-signal-safe calls and exec.
-[[noreturn]] void exec_child(const std::vector<char*>& argv)
+[[noreturn]] void exec_child(const std::vector<char*>& argv, const std::vector<char*>& envp)
 {
     // The host's signal choices are not the child's.
     struct sigaction dfl {};
@@ -29,7 +57,7 @@ namespace {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     const char msg[] = ": cannot run this program\r\n";
     (void)!::write(2, argv[0], std::strlen(argv[0]));
     (void)!::write(2, msg, sizeof msg - 1);
@@ -49,10 +77,9 @@ std::vector<std::string> default_shell_argv()
 PtyChild::PtyChild(const ChildSpec& spec)
 {
     std::vector<std::string> args = spec.argv.empty() ? default_shell_argv() : spec.argv;
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointers(args);
+    std::vector<std::string> env = child_environment(spec);
+    std::vector<char*> envp = pointers(env);
 
     winsize ws{};
     ws.ws_row = (unsigned short)spec.rows;
@@ -64,7 +91,7 @@ PtyChild::PtyChild(const ChildSpec& spec)
     if (pid_ < 0)
         throw std::system_error(errno, std::generic_category(), "forkpty");
     if (pid_ == 0)
-        exec_child(argv);
+        exec_child(argv, envp);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

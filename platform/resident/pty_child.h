@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <termios.h>
 #include <vector>
@@ -16,6 +17,9 @@ struct ChildSpec {
     int rows = 24;
     int cols = 80;
     std::optional<termios> modes; // the user's terminal modes, when known
+    // Set in the child's environment besides what it inherits, e.g. the
+    // name by which programs inside the session reach their host.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The program a session runs when none is given.

@@ -27,8 +27,13 @@ ScreenTracker::~ScreenTracker() = default;
 
 void ScreenTracker::feed(std::string_view bytes)
 {
-    if (!bytes.empty())
-        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    // libvterm 0.1.4 decodes a run of text into an array on the stack as
+    // long as the run: large batches go in slices.
+    constexpr std::size_t SLICE = 16 * 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += SLICE) {
+        std::string_view slice = bytes.substr(at, SLICE);
+        vterm_input_write(vt_.get(), slice.data(), slice.size());
+    }
 }
 
 void ScreenTracker::resize(int rows, int cols)

@@ -88,7 +88,7 @@ Session::Session(SessionOptions options, SessionEvents events)
       tty_(take(options_)),
       rows_(initial_size(options_).rows),
       cols_(initial_size(options_).cols),
-      child_(std::make_unique<PtyChild>(ChildSpec{options_.argv, rows_, cols_, user_modes_})),
+      child_(std::make_unique<PtyChild>(ChildSpec{options_.argv, rows_, cols_, user_modes_, options_.environment})),
       worker_(rows_, cols_),
       writer_(DisplayStyle{options_.colour, options_.utf8})
 {

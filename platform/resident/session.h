@@ -45,6 +45,8 @@ struct SessionOptions {
     bool colour = true;
     bool utf8 = true;
     std::vector<std::string> argv; // empty: $SHELL, else /bin/sh
+    // Added to the child's environment.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct SessionEvents {

@@ -2,13 +2,17 @@
 // tracked in large batches and the relay only ever appends to a string.
 #include "platform/resident/tracking_worker.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace pc::resident {
 
 namespace {
 
 // A child that writes faster than libvterm parses is held to libvterm's
 // pace beyond this much untracked output, so memory stays bounded.
-constexpr std::size_t MAX_QUEUED = std::size_t(16) << 20;
+constexpr std::size_t MAX_QUEUED = std::size_t(64) << 20;
 
 } // namespace
 
@@ -22,7 +26,9 @@ TrackingWorker::~TrackingWorker()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        queued_.clear(); // nobody will look at the screen again
     }
+    abandon_ = true;
     wake_.notify_one();
     thread_.join();
 }
@@ -48,6 +54,8 @@ void TrackingWorker::with_tracker(const std::function<void(ScreenTracker&)>& f)
 
 void TrackingWorker::run()
 {
+    // The relay and the child come first: tracking catches up when they rest.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
     std::string batch;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -58,7 +66,9 @@ void TrackingWorker::run()
         batch.swap(queued_);
         feeding_ = true;
         lock.unlock();
-        tracker_.feed(batch);
+        constexpr std::size_t SLICE = 1 << 20;
+        for (std::size_t at = 0; at < batch.size() && !abandon_; at += SLICE)
+            tracker_.feed(std::string_view(batch).substr(at, SLICE));
         lock.lock();
         feeding_ = false;
         drained_.notify_all();

@@ -4,6 +4,7 @@
 // never waits for libvterm.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,7 @@ private:
     std::string queued_;
     bool feeding_ = false;
     bool stopping_ = false;
+    std::atomic<bool> abandon_ = false; // stop tracking mid-batch
     ScreenTracker tracker_;
     std::thread thread_; // last: starts after everything it uses
 };

@@ -66,6 +66,17 @@ TEST(TrackedCell, SgrAndTextRecreateTheCell)
     EXPECT_EQ(s.pen_sgr, "\x1b[0;95;41m");
 }
 
+TEST(ScreenTracker, TakesLargeBatchesAndCharactersSplitAcrossThem)
+{
+    ScreenTracker t(3, 10);
+    t.feed(std::string(8u << 20, 'a')); // one long run of text
+    t.feed("\x1b[H\xe4");
+    t.feed("\xb8\xad");
+    auto s = t.snapshot();
+    EXPECT_EQ(s.at(0, 0).chars[0], 0x4E2Du);
+    EXPECT_EQ(s.at(1, 9).chars[0], uint32_t('a'));
+}
+
 TEST(ScreenTracker, ReportsModesAndThePendingWrap)
 {
     ScreenTracker t(3, 5);

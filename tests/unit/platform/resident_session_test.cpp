@@ -101,7 +101,8 @@ struct SessionRig {
     std::function<void()> on_tick;
     int ticks = 0;
 
-    explicit SessionRig(const std::string& script, bool colour = true)
+    explicit SessionRig(const std::string& script, bool colour = true,
+                        std::vector<std::pair<std::string, std::string>> env = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -119,6 +120,7 @@ struct SessionRig {
         o.cols = COLS;
         o.colour = colour;
         o.argv = {"/bin/sh", "-c", script};
+        o.environment = std::move(env);
         session = std::make_unique<Session>(o);
         machine = std::make_unique<pc::Machine>(*session, *clock);
         session->bind(*machine);
@@ -200,6 +202,14 @@ TEST(ResidentSession, EndsWithTheChildsExitStatus)
         SessionRig rig(script);
         EXPECT_EQ(rig.session->run(), code) << script;
     }
+}
+
+TEST(ResidentSession, TheChildGetsTheHostsEnvironmentAndTheTerminalSize)
+{
+    SessionRig rig("printf '[%s][%s]' \"$QC_TEST_HOST\" \"$(stty size)\"", true,
+                   {{"QC_TEST_HOST", "/qc-1-2-0000"}});
+    EXPECT_EQ(rig.session->run(), 0);
+    EXPECT_NE(rig.output().find("[/qc-1-2-0000][25 80]"), std::string::npos) << rig.output();
 }
 
 TEST(ResidentSession, TakenKeysNeverReachTheChild)
