@@ -283,8 +283,6 @@ void Session::route_input(uint64_t now)
         if (item->kind == InputItem::Kind::Key && events_.key && events_.key(item->key))
             continue; // taken by the resident program
         to_child_ += item->bytes;
-        if (in_resident())
-            break; // the key started a procedure: the rest is its
     }
     flush_to_child();
 }
