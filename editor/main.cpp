@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/recovery.h"
 #include "editor/startup.h"
 #include "platform/host/program.h"
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
         "  --help     show this text\n"
         "  --version  show the version\n",
         true};
+    // Before the terminal is taken: its handlers give the terminal back
+    // first and then pass the signal on to ours.
+    orval::InstallRecoverySignals();
     return pc::run_text_program(argc, argv, info, [](pc::Machine& m, std::span<char*> args) {
         const std::vector<std::string> words(args.begin(), args.end());
         return orval::EditorMain(m, words);

@@ -8,6 +8,7 @@
 #include "editor/commands.h"
 #include "editor/file_menu.h"
 #include "editor/find.h"
+#include "editor/help.h"
 #include "editor/recovery.h"
 #include "editor/screen.h"
 #include "editor/settings.h"
@@ -87,10 +88,13 @@ int EditorMain(pc::Machine& m, const std::vector<std::string>& args)
     EditorState s;
     pc::Crt crt(m);
     StartUp(s, m, args);
+    s.Commands.HelpScreen = ShowHelpScreen;
+    s.Commands.ShowKindHelpFile = ShowKindHelpFile;
+    const RecoveryWatch watch(s);
     try {
         main_loop(s, crt);
     } catch (const pc::RuntimeError&) {
-        if (s.FullScreen) {
+        if (!s.RecoveryPath.empty()) {
             const std::string path = SaveRecoveryFile(s);
             const std::string note = path.empty()
                                          ? std::string("orval: the text could not be saved\n")

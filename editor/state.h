@@ -103,6 +103,9 @@ struct EditorState {
     bool IsRecur = false;
     bool IsGroup = false;
     bool IsDataBase = false;
+    // Where the store goes if the editor is stopped while this file is
+    // loaded; empty when no file is loaded.
+    std::string RecoveryPath;
 
     // Key translation presets for the find command.
     bool FindPreset = false;
