@@ -69,8 +69,11 @@ void Editing::begin_cycle()
 void Editing::obtain_key()
 {
     if (s_.IsReport) {
-        // A new custom report opens straight into the block menu.
-        s_.IsReport = false;
+        // A new custom report opens straight into the block menu, which
+        // reads SAMPLE.RPT into it and clears the flag; without a block
+        // command the flag goes here so that the key is not repeated.
+        if (!s_.Commands.BlockMenu)
+            s_.IsReport = false;
         s_.LastKey = key::BLOCK;
         s_.PendingDelete = false;
     } else if (s_.PendingDelete) {
@@ -198,8 +201,10 @@ void Editing::move_to_line(int n, bool forward)
 void Editing::draw_page(int first)
 {
     DrawPage(s_, crt_, first);
-    if (s_.BlockShown)
-        run_command(s_.Commands.BlockHighlight);
+    // The highlight leaves the cursor and the line alone: not a command
+    // frame, which would step the column back.
+    if (s_.BlockShown && s_.Commands.BlockHighlight)
+        s_.Commands.BlockHighlight(s_, crt_);
 }
 
 void Editing::arrive(bool forward)

@@ -254,8 +254,8 @@ void Editing::layout_tab()
     } else {
         stay();
     }
-    if (s_.BlockShown)
-        run_command(s_.Commands.BlockHighlight);
+    if (s_.BlockShown && s_.Commands.BlockHighlight)
+        s_.Commands.BlockHighlight(s_, crt_);
 }
 
 void Editing::literal()

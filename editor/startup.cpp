@@ -5,11 +5,13 @@
 
 #include <cstdio>
 
+#include "editor/block.h"
 #include "editor/commands.h"
 #include "editor/file_menu.h"
 #include "editor/find.h"
 #include "editor/help.h"
 #include "editor/recovery.h"
+#include "editor/saving.h"
 #include "editor/screen.h"
 #include "editor/settings.h"
 #include "platform/crt.h"
@@ -52,6 +54,9 @@ void StartUp(EditorState& s, pc::Machine& m, const std::vector<std::string>& arg
     s.Commands.DosShell = DosShellCommand;
     s.Commands.FindMenu = QuickMenuCommand;
     s.Commands.FindNext = FindNext;
+    s.Commands.BlockMenu = BlockCommand;
+    s.Commands.BlockHighlight = PaintBlock;
+    s.Commands.SaveEditedFile = SaveEditedFile;
 }
 
 namespace {

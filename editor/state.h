@@ -38,6 +38,7 @@ struct EditorCommands {
     Command FindNext;         // ^L
     Command BlockMenu;        // ^K
     Command BlockHighlight;   // redraw of the block highlight
+    Command SaveEditedFile;   // ^K S, save and go on editing
 };
 
 struct SavedScreen {

@@ -1,5 +1,5 @@
-// The editor's screen fixture with the find, line-width, printing and
-// shell commands wired as start-up wires them, in a fresh current
+// The editor's screen fixture with the find, block, line-width, printing
+// and shell commands wired as start-up wires them, in a fresh current
 // directory; LPT1 goes to a file there.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/block.h"
 #include "editor/commands.h"
 #include "editor/find.h"
 #include "editor_fixture.h"
@@ -42,6 +43,8 @@ protected:
         c.DosShell = orval::DosShellCommand;
         c.FindMenu = orval::QuickMenuCommand;
         c.FindNext = orval::FindNext;
+        c.BlockMenu = orval::BlockCommand;
+        c.BlockHighlight = orval::PaintBlock;
     }
     void TearDown() override
     {
