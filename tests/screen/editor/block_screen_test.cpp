@@ -140,11 +140,12 @@ TEST_F(BlockScreen, HighlightFollowsTheCursorColumnAcrossAPageDraw)
     ctrl_k('K');
     down_to(24);
     key(keys::RIGHT, 2);
-    text("\r"); // line 25 starts a new page
+    text("\rx"); // line 25 starts a new page
     ASSERT_FALSE(edit());
     EXPECT_EQ(s.CurLine, 25);
+    EXPECT_EQ(s.WorkLine, "xe 24"); // overwrite mode
     EXPECT_EQ(cursor_row(), 1);
-    EXPECT_EQ(cursor_col(), 1);
+    EXPECT_EQ(cursor_col(), 2);
 }
 
 TEST_F(BlockScreen, ReadAThreeLineFileIntoAnEmptyText)
