@@ -125,6 +125,9 @@ constexpr std::array<char, 256> make_ascii_table()
 
 constexpr std::array<char, 256> ASCII = make_ascii_table();
 
+
+} // namespace
+
 std::string utf8_encode(char32_t cp)
 {
     std::string out;
@@ -145,8 +148,6 @@ std::string utf8_encode(char32_t cp)
     }
     return out;
 }
-
-} // namespace
 
 char32_t cp437_to_unicode(uint8_t ch)
 {

@@ -8,6 +8,8 @@
 namespace pc {
 
 char32_t cp437_to_unicode(uint8_t ch);
+// UTF-8 bytes of one Unicode character.
+std::string utf8_encode(char32_t cp);
 // UTF-8 bytes for one CP437 character; control codes 0-31 show as their
 // CP437 pictures (smileys, arrows), 0 as a blank.
 std::string cp437_to_utf8(uint8_t ch);
