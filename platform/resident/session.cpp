@@ -95,6 +95,10 @@ Session::Session(SessionOptions options, SessionEvents events)
     next_tick_ = now_ms() + TICK_MS;
     last_output_ = now_ms();
     video_.set_geometry(std::min(rows_, PC_ROWS), std::min(cols_, PC_COLS));
+    if (!options_.shown_before.empty()) {
+        ground_.feed(options_.shown_before);
+        worker_.post(options_.shown_before);
+    }
 }
 
 Session::~Session() = default;
@@ -289,7 +293,12 @@ void Session::route_input(uint64_t now)
 
 void Session::route_input_to(Machine& m, uint64_t now, bool& got_key)
 {
-    while (auto item = router_.next(now)) {
+    // Keys typed ahead faster than the procedure reads them (a paste) wait
+    // here rather than overflow the BIOS buffer and be lost.
+    while (m.keys().size() < KeyBuffer::CAPACITY) {
+        auto item = router_.next(now);
+        if (!item)
+            break;
         switch (item->kind) {
         case InputItem::Kind::Key:
             if (events_.key && events_.key(item->key))

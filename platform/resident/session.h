@@ -47,6 +47,10 @@ struct SessionOptions {
     std::vector<std::string> argv; // empty: $SHELL, else /bin/sh
     // Added to the child's environment.
     std::vector<std::pair<std::string, std::string>> environment;
+    // What the host itself wrote to the terminal just before the session
+    // (starting with a screen clear), tracked as if the child had written
+    // it, so that a box closed over it gives back those cells too.
+    std::string shown_before;
 };
 
 struct SessionEvents {

@@ -1,0 +1,343 @@
+// The manager's platform on Linux: shared segments for far memory, the
+// module query across hosts, and the session that staying resident starts.
+#include "alarm/linux_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/machine.h"
+
+namespace pingal::linux_host {
+
+namespace {
+
+constexpr uint16_t FIRST_SEGMENT = 0x1000;
+constexpr long SEGMENT_PAIRS = 0x3C00;
+constexpr uint8_t KEYBOARD_SERVICE = 0x16;
+constexpr uint8_t KEY_WAITING = 0x01;
+constexpr uint8_t KEY_WAITING_ENHANCED = 0x11;
+constexpr uint8_t TIMER = 0x08;
+
+// Segment `segment` of any of the user's programs, found by name.
+std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
+{
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(segment));
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !name.ends_with(suffix))
+            continue;
+        if (auto seg = pc::resident::SharedSegment::open("/" + name))
+            return seg;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<long> parse_hosts(const char* value)
+{
+    std::vector<long> pids;
+    if (!value)
+        return pids;
+    std::string_view v(value);
+    while (!v.empty()) {
+        std::size_t end = v.find(':');
+        std::string part(v.substr(0, end));
+        char* stop = nullptr;
+        long pid = std::strtol(part.c_str(), &stop, 10);
+        if (pid > 0 && stop && *stop == '\0')
+            pids.push_back(pid);
+        if (end == std::string_view::npos)
+            break;
+        v.remove_prefix(end + 1);
+    }
+    return pids;
+}
+
+std::string hosts_with(const char* value, long pid)
+{
+    std::string out = std::to_string(pid);
+    for (long p : parse_hosts(value))
+        out += ":" + std::to_string(p);
+    return out;
+}
+
+Layout Layout::of(long pid)
+{
+    auto base = uint16_t(FIRST_SEGMENT + (pid % SEGMENT_PAIRS) * 4);
+    return {base, uint16_t(base + 1)};
+}
+
+// ---- far memory ---------------------------------------------------------
+
+void SegmentMemory::create(uint16_t segment, std::size_t size)
+{
+    own_.erase(segment);
+    own_.emplace(segment, pc::resident::SharedSegment::create(
+                              pc::resident::segment_name(long(getpid()), segment), size));
+}
+
+void SegmentMemory::release_own()
+{
+    own_.clear();
+}
+
+std::span<uint8_t> SegmentMemory::own(uint16_t segment)
+{
+    auto it = own_.find(segment);
+    return it == own_.end() ? std::span<uint8_t>{} : it->second.bytes();
+}
+
+std::span<uint8_t> SegmentMemory::find(uint16_t segment) const
+{
+    if (auto it = own_.find(segment); it != own_.end())
+        return const_cast<pc::resident::SharedSegment&>(it->second).bytes();
+    if (auto it = others_.find(segment); it != others_.end())
+        return it->second.bytes();
+    std::optional<pc::resident::SharedSegment> seg;
+    for (long pid : hosts_)
+        if ((seg = pc::resident::SharedSegment::open(pc::resident::segment_name(pid, segment))))
+            break;
+    if (!seg)
+        seg = open_any(segment);
+    if (!seg)
+        return {};
+    return others_.emplace(segment, std::move(*seg)).first->second.bytes();
+}
+
+uint8_t SegmentMemory::read(resident::FarAddress at) const
+{
+    auto bytes = find(at.segment);
+    return at.offset < bytes.size() ? bytes[at.offset] : 0;
+}
+
+void SegmentMemory::write(resident::FarAddress at, uint8_t value)
+{
+    auto bytes = find(at.segment);
+    if (at.offset < bytes.size())
+        bytes[at.offset] = value;
+}
+
+void SegmentMemory::write(uint16_t segment, uint16_t offset, std::span<const uint8_t> bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        write(resident::FarAddress{uint16_t(offset + i), segment}, bytes[i]);
+}
+
+// ---- the BIOS and the hosts' module query -------------------------------
+
+bool ask_hosts(SegmentMemory& mem, pc::Regs& r)
+{
+    for (long pid : mem.hosts()) {
+        Layout l = Layout::of(pid);
+        // Opened afresh each time: a host that unloaded has removed it.
+        auto seg = pc::resident::SharedSegment::open(pc::resident::segment_name(pid, l.program_segment));
+        if (!seg || seg->bytes().size() < PROGRAM_SEGMENT_SIZE)
+            continue;
+        auto b = seg->bytes();
+        if (uint16_t(b[0] | (b[1] << 8)) != ANSWERING)
+            continue;
+        // The newest header has no next, as the answering program makes sure.
+        std::size_t next = l.header().offset + resident::header_field::NEXT;
+        for (std::size_t i = 0; i < 4; ++i)
+            b[next + i] = 0;
+        r.ax = resident::MODULE_ANSWER;
+        r.es = l.header().segment;
+        r.di = l.header().offset;
+        return true;
+    }
+    return false;
+}
+
+void install_bios(resident::InterruptTable& ints, SegmentMemory& mem)
+{
+    auto put = [&ints](uint8_t n, resident::InterruptHandler h) {
+        resident::FarAddress at{uint16_t(0x1000 + n * 16), 0xF000};
+        ints.place(at, std::move(h));
+        ints.set_vector(n, at);
+    };
+    put(TIMER, [&ints](pc::Regs&) {
+        pc::Regs r;
+        ints.raise(resident::vec::USER_TICK, r);
+    });
+    // Keys reach the child by the session; the resident program only ever
+    // asks whether one is waiting, and none is for it.
+    put(KEYBOARD_SERVICE, [&mem](pc::Regs& r) {
+        if (r.ax == resident::MODULE_QUERY) {
+            ask_hosts(mem, r);
+            return;
+        }
+        if (r.ah() == KEY_WAITING || r.ah() == KEY_WAITING_ENHANCED)
+            r.zf = true;
+    });
+    for (int n : {0x02, 0x05, 0x09, 0x13, 0x1B, 0x1C, 0x23, 0x24, 0x25, 0x26, 0x28, 0x75})
+        put(uint8_t(n), [](pc::Regs&) {});
+}
+
+// ---- the machine's host ------------------------------------------------
+
+void SessionHost::present(pc::Machine& m)
+{
+    if (session_)
+        session_->present(m);
+}
+
+void SessionHost::wait_input(pc::Machine& m, int timeout_ms)
+{
+    if (session_)
+        session_->wait_input(m, timeout_ms);
+}
+
+void SessionHost::bell()
+{
+    if (session_)
+        session_->bell();
+}
+
+void SessionHost::tone(unsigned hz)
+{
+    if (session_)
+        session_->tone(hz);
+}
+
+void SessionHost::suspend()
+{
+    if (session_)
+        session_->suspend();
+}
+
+void SessionHost::resume(pc::Machine& m)
+{
+    if (session_)
+        session_->resume(m);
+}
+
+// ---- staying resident ---------------------------------------------------
+
+ResidentHost::ResidentHost(pc::Machine& m, SessionHost& host, SegmentMemory& mem,
+                           PingalState& state, Layout layout, HostingOptions options)
+    : m_(m), host_(host), mem_(mem), state_(state), layout_(layout), options_(std::move(options))
+{
+}
+
+resident::PlainPlatformHooks ResidentHost::hooks()
+{
+    resident::PlainPlatformHooks h;
+    h.busy_services = [this]() -> uint16_t {
+        // The child's output caught mid-sequence is a screen being written.
+        return session_ && session_->busy() ? resident::busy::VIDEO : 0;
+    };
+    h.keep_resident = [this](int, std::string& why) { return keep_resident(why); };
+    h.release = [this] { release(); };
+    h.run_procedure = [this](const std::function<void()>& run) { return run_procedure(run); };
+    h.at_exit = [this](std::function<void()> handler) { m_.at_exit(std::move(handler)); };
+    return h;
+}
+
+bool ResidentHost::keep_resident(std::string& why)
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        why = "standard input and output must be a terminal to host a session";
+        return false;
+    }
+    pc::resident::SessionOptions o;
+    o.argv = options_.argv;
+    o.colour = options_.colour;
+    o.utf8 = options_.utf8;
+    o.shown_before = shown_before_;
+    o.environment.emplace_back(HOSTS_VARIABLE,
+                               hosts_with(std::getenv(HOSTS_VARIABLE), long(getpid())));
+    try {
+        session_ = std::make_unique<pc::resident::Session>(std::move(o));
+    } catch (const std::system_error& e) {
+        why = std::string("cannot start the session: ") + e.what();
+        return false;
+    }
+    if (manager_ && manager_->modules().registered())
+        mem_.write_word(layout_.answer_word(), ANSWERING);
+    publish_block();
+    host_.attach(session_.get());
+    session_->bind(m_);
+    session_->set_events({[this] { on_tick(); }, [this](const pc::KeyEvent& k) { return on_key(k); }});
+    resident_ = !released_;
+
+    struct Detach {
+        ResidentHost& h;
+        ~Detach()
+        {
+            h.resident_ = false;
+            h.host_.attach(nullptr);
+            h.session_.reset(); // the terminal is given back here
+        }
+    } detach{*this};
+    child_exit_code_ = session_->run();
+    return true;
+}
+
+// After an unload the session goes on as a plain relay: no tick, no hot
+// key, and nothing left for another program to find.
+void ResidentHost::release()
+{
+    resident_ = false;
+    released_ = true;
+    if (!mem_.own(layout_.program_segment).empty())
+        mem_.write_word(layout_.answer_word(), 0);
+    mem_.release_own();
+}
+
+bool ResidentHost::run_procedure(const std::function<void()>& run)
+{
+    adopt_mirror();
+    bool ran = true;
+    if (session_)
+        ran = session_->run_resident(run);
+    else
+        run();
+    publish_block();
+    return ran;
+}
+
+void ResidentHost::on_tick()
+{
+    if (!resident_ || !manager_)
+        return;
+    manager_->on_timer_tick();
+    // A quiet child waits for the user: the moment a program asks the
+    // keyboard whether a key is there.
+    if (resident_ && !session_->in_resident() && session_->idle())
+        manager_->on_keyboard_wait();
+}
+
+bool ResidentHost::on_key(const pc::KeyEvent& key)
+{
+    return resident_ && manager_ && manager_->on_key(key);
+}
+
+// The mirror fields belong to the program that registered a mirror: it
+// writes them straight into the block.
+void ResidentHost::adopt_mirror()
+{
+    auto bytes = mem_.own(layout_.block_segment);
+    if (bytes.size() < 4)
+        return;
+    state_.block.mirror_segment = uint16_t(bytes[0] | (bytes[1] << 8));
+    state_.block.mirror_offset = uint16_t(bytes[2] | (bytes[3] << 8));
+}
+
+void ResidentHost::publish_block()
+{
+    auto bytes = mem_.own(layout_.block_segment);
+    if (bytes.size() < BLOCK_SIZE)
+        return;
+    auto encoded = encode_block(state_.block);
+    std::copy(encoded.begin() + 4, encoded.end(), bytes.begin() + 4);
+}
+
+} // namespace pingal::linux_host
