@@ -19,19 +19,19 @@ namespace {
 
 // The child's environment, built before the fork: after it, only
 // async-signal-safe calls are allowed.
-std::vector<std::string> child_environment(const ChildSpec& spec)
+std::vector<std::string> child_environment(const ChildSpec& child)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
         std::string name = entry.substr(0, entry.find('='));
         bool replaced = false;
-        for (const auto& [n, v] : spec.environment)
+        for (const auto& [n, v] : child.environment)
             replaced = replaced || n == name;
         if (!replaced)
             env.push_back(entry);
     }
-    for (const auto& [n, v] : spec.environment)
+    for (const auto& [n, v] : child.environment)
         env.push_back(n + "=" + v);
     return env;
 }
@@ -74,20 +74,20 @@ std::vector<std::string> default_shell_argv()
     return {"/bin/sh"};
 }
 
-PtyChild::PtyChild(const ChildSpec& spec)
+PtyChild::PtyChild(const ChildSpec& child)
 {
-    std::vector<std::string> args = spec.argv.empty() ? default_shell_argv() : spec.argv;
+    std::vector<std::string> args = child.argv.empty() ? default_shell_argv() : child.argv;
     std::vector<char*> argv = pointers(args);
-    std::vector<std::string> env = child_environment(spec);
+    std::vector<std::string> env = child_environment(child);
     std::vector<char*> envp = pointers(env);
 
     winsize ws{};
-    ws.ws_row = (unsigned short)spec.rows;
-    ws.ws_col = (unsigned short)spec.cols;
+    ws.ws_row = (unsigned short)child.rows;
+    ws.ws_col = (unsigned short)child.cols;
     termios modes{};
-    if (spec.modes)
-        modes = *spec.modes;
-    pid_ = forkpty(&master_, nullptr, spec.modes ? &modes : nullptr, &ws);
+    if (child.modes)
+        modes = *child.modes;
+    pid_ = forkpty(&master_, nullptr, child.modes ? &modes : nullptr, &ws);
     if (pid_ < 0)
         throw std::system_error(errno, std::generic_category(), "forkpty");
     if (pid_ == 0)

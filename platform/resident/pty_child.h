@@ -29,7 +29,7 @@ class PtyChild {
 public:
     // Throws std::system_error when no pseudo-terminal can be had. A
     // program that cannot be started ends at once with status 127.
-    explicit PtyChild(const ChildSpec& spec);
+    explicit PtyChild(const ChildSpec& child);
     ~PtyChild();
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
