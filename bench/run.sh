@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# Compares our programs with the tools users already have, on this machine,
+# in one run, and writes the figures to bench/results.md:
+#   editors  ORVAL, nano and jstar on the same scripted edit session
+#   save     ORVAL's save of a full RECUR.DAT with its conversions
+#   relay    PINGAL's relay against a bare pty, tmux and GNU screen
+# Usage: bench/run.sh [editors] [save] [relay]      (all three by default)
+# Settings: BUILD_DIR (build-bench-perf), CALLGRIND=0 skips the instruction
+# counts, IDLE_SECONDS (60), RUNS (3, the median is kept).
+set -euo pipefail
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$top/build-bench-perf}"
+CALLGRIND="${CALLGRIND:-1}"
+IDLE_SECONDS="${IDLE_SECONDS:-60}"
+RUNS="${RUNS:-3}"
+parts=("$@")
+[ ${#parts[@]} -eq 0 ] && parts=(editors save relay)
+wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+
+work="$(mktemp -d /tmp/qc-bench.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+figures="$work/figures.md"
+: >"$figures"
+say() { echo "$*" >&2; }
+out() { echo "$*" >>"$figures"; }
+
+# --- tools --------------------------------------------------------------
+
+install_peers() {
+  local missing=()
+  for p in nano joe tmux screen valgrind libbenchmark-dev cmake ninja-build g++; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  say "installing ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+  say "building in $build"
+  cmake -S "$top/bench" -B "$build" -G Ninja >/dev/null
+  local targets=(pty_drive relay_host recur_save_bench orval)
+  ninja -C "$build" -t targets all | grep -q '^pingal:' && targets+=(pingal)
+  ninja -C "$build" "${targets[@]}" >/dev/null
+}
+
+drive() { "$build/pty_drive" "$@"; }
+# value KEY FILE: one figure of a pty_drive report.
+value() { sed -n "s/^$1=//p" "$2" | head -n1; }
+# median of the numbers on standard input
+median() { sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print 0}'; }
+calc() { awk "BEGIN {printf \"$1\n\", $2}"; }
+
+# --- editors ------------------------------------------------------------
+
+# The 600-line file, the 2,000 typed characters, and each editor's keys.
+make_session() {
+  awk 'BEGIN {for (i = 1; i <= 600; i++) printf "Line number %d of the sample text file used for timing.\n", i}' \
+    >"$work/base.txt"
+  local words="the quick brown fox jumps over a lazy dog while seven calendars wait for their monthly review and each scheduled reminder keeps its place in the plan "
+  local prose=""
+  while [ ${#prose} -lt 2000 ]; do prose+="$words"; done
+  prose="${prose:0:2000}"
+  echo "$prose" >"$work/prose.txt"
+  # 100 lines down, a new empty line opened above line 101, the text typed
+  # into it (word wrap opens the following lines), 99 more cursor moves:
+  # 200 moves in all.
+  {
+    echo "mark edit"
+    echo 'key \e[B x100'
+    echo 'key \r'
+    echo 'key \e[A'
+    echo "text $prose"
+    echo 'key \e[A x40'
+    echo 'key \e[C x30'
+    echo 'key \e[B x29'
+    echo "mark save"
+  } >"$work/edit.keys"
+  # ORVAL: word wrap (^W) and insert mode (Ins) first; saves with F6, Y to
+  # the question and Y to the name, then Enter at the file-name prompt ends it.
+  { echo "mark setup"; echo 'key \x17'; echo 'key \e[2~'; cat "$work/edit.keys"
+    echo 'key \e[17~'; echo 'key y'; echo 'key y'; echo 'wait 300'; echo 'key \r'; } >"$work/orval.keys"
+  { echo 'key \e'; echo 'wait 100'; echo 'key y'; echo 'wait 300'; echo 'key \r'; } >"$work/orval.quit"
+  # nano: ^O Enter writes, ^X leaves.
+  { cat "$work/edit.keys"; echo 'key \x0f'; echo 'key \r'; echo 'wait 300'; echo 'key \x18'; } >"$work/nano.keys"
+  echo 'key \x18' >"$work/nano.quit"
+  # jstar: ^K X saves and leaves.
+  { cat "$work/edit.keys"; echo 'key \x0bx'; } >"$work/jstar.keys"
+  echo 'key \x0bq' >"$work/jstar.quit"
+  mkdir -p "$work/home"
+}
+
+# The command line of each editor; the file name is added.
+editor_command() {
+  case "$1" in
+    orval) echo "$build/bin/orval" ;;
+    nano) echo "nano --ignorercfile --breaklonglines --fill=79" ;;
+    nano-c) echo "nano --ignorercfile --breaklonglines --fill=79 --constantshow" ;;
+    jstar) echo "jstar -wordwrap -rmargin 79 --pastehack" ;;
+  esac
+}
+
+keys_of() { case "$1" in nano-c) echo nano ;; *) echo "$1" ;; esac; }
+
+# run_editor NAME KEYS REPORT [wrapper...]: one session on a fresh copy.
+run_editor() {
+  local name="$1" keys="$2" report="$3" pace=2
+  shift 3
+  [ $# -gt 0 ] && pace=40
+  cp "$work/base.txt" "$work/bench.txt"
+  # shellcheck disable=SC2046
+  drive --script "$keys" --pace-ms "$pace" --settle-ms 500 --exit-timeout-ms 60000 \
+    --dir "$work" --env HOME="$work/home" --env LANG=C.UTF-8 \
+    -- "$@" $(editor_command "$name") bench.txt >"$report"
+}
+
+# The typed text must be in the saved file, wrapped, with the rest intact.
+check_saved() {
+  local lines typed
+  lines=$(wc -l <"$work/bench.txt")
+  typed=$(sed -n "101,$((lines - 500))p" "$work/bench.txt" | tr '\n' ' ' | tr -s ' ' | sed 's/ $//')
+  if [ "$lines" -gt 620 ] && [ "$typed" = "$(tr -s ' ' <"$work/prose.txt" | sed 's/ $//')" ] \
+     && awk 'length($0) > 80 {exit 1}' "$work/bench.txt" \
+     && [ "$(sed -n "$((lines - 499))p" "$work/bench.txt")" = "Line number 101 of the sample text file used for timing." ]; then
+    echo "yes ($lines lines)"
+  else
+    echo "NO ($lines lines)"
+  fi
+}
+
+callgrind_ir() {
+  local name="$1" keys="$2" cg="$work/cg.$name.out"
+  run_editor "$name" "$keys" "$work/cg.report" valgrind --tool=callgrind --callgrind-out-file="$cg"
+  sed -n 's/^totals: *//p; s/^summary: *//p' "$cg" | head -n1 | awk '{print $1}'
+}
+
+bench_editors() {
+  make_session
+  out "## Editors: one scripted edit session"
+  out ""
+  out "A 600-line file; 100 lines down, a new line opened, 2,000 characters of prose typed into it with"
+  out "word wrap at column 79 (27 lines), 99 more cursor moves, save, quit. 2,201 editing keystrokes (200 of"
+  out "them cursor moves), all through the same pty driver (80x25, TERM=xterm-256color, a key every 2 ms"
+  out "with the output read in between). Per-keystroke CPU and instructions are those of the whole session"
+  out "less those of opening the file and quitting at once, over the session's keystrokes; each native"
+  out "figure is the median of $RUNS runs."
+  out ""
+  out "| Editor | bytes / editing key | CPU µs / key | instructions / key | first screen ms | first screen bytes | bytes to save | file right |"
+  out "|---|---|---|---|---|---|---|---|"
+  local name
+  for name in orval nano nano-c jstar; do
+    say "editor $name"
+    local k; k=$(keys_of "$name")
+    local cpu_full=() cpu_open=() first=() report="$work/$name.report" saved=""
+    for _ in $(seq "$RUNS"); do
+      run_editor "$name" "$work/$k.keys" "$report"
+      saved=$(check_saved)
+      cpu_full+=("$(value cpu_ms "$report")")
+      run_editor "$name" "$work/$k.quit" "$work/$name.open"
+      cpu_open+=("$(value cpu_ms "$work/$name.open")")
+      first+=("$(value first_screen_ms "$work/$name.open")")
+    done
+    local keys edit_keys edit_bytes cpu_f cpu_o first_ms
+    edit_bytes=$(value bytes_edit "$report")
+    edit_keys=$(value keys_edit "$report")
+    keys=$(awk -F= '/^keys_/ {s += $2} END {print s}' "$report")
+    cpu_f=$(printf '%s\n' "${cpu_full[@]}" | median)
+    cpu_o=$(printf '%s\n' "${cpu_open[@]}" | median)
+    first_ms=$(printf '%s\n' "${first[@]}" | median)
+    local ir="n/a"
+    if [ "$CALLGRIND" = 1 ]; then
+      say "editor $name under callgrind"
+      local ir_full ir_open
+      ir_full=$(callgrind_ir "$name" "$work/$k.keys")
+      ir_open=$(callgrind_ir "$name" "$work/$k.quit")
+      ir=$(calc "%.0f" "($ir_full - $ir_open) / $keys")
+    fi
+    local per_key_bytes per_key_cpu
+    per_key_bytes=$(calc "%.1f" "$edit_bytes / $edit_keys")
+    per_key_cpu=$(calc "%.1f" "($cpu_f - $cpu_o) * 1000 / $keys")
+    echo "$name $per_key_bytes $per_key_cpu $ir" >>"$work/editor.figures"
+    out "| $name | $per_key_bytes | $per_key_cpu | $ir | $first_ms | $(value bytes_first_screen "$work/$name.open") | $(value bytes_save "$report") | $saved |"
+  done
+  local ob oc oi nb nc ni
+  read -r _ ob oc oi < <(grep '^orval ' "$work/editor.figures")
+  read -r _ nb nc ni < <(grep '^nano ' "$work/editor.figures")
+  out ""
+  out "Ratios ORVAL / nano (target at most 0.5): bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
+    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
+  read -r _ nb nc ni < <(grep '^nano-c ' "$work/editor.figures")
+  out "Against nano showing the cursor position on every key as ORVAL does (nano-c): bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
+    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
+  read -r _ nb nc ni < <(grep '^jstar ' "$work/editor.figures")
+  out "Against jstar: bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
+    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
+  out ""
+}
+
+# --- save ---------------------------------------------------------------
+
+bench_save() {
+  say "save benchmark"
+  local json="$work/save.json"
+  "$build/recur_save_bench" --benchmark_format=json --benchmark_min_time=0.5 >"$json" 2>/dev/null
+  out "## Saving a full RECUR.DAT (Google Benchmark)"
+  out ""
+  out "661 lines; the conversion alone, and the save as the editor does it (text, .DUP copy, RECUR.DAF and"
+  out "RECUR.DAI, each written beside the old file and renamed over it) against writing the text alone."
+  out ""
+  out "| Benchmark | wall µs | CPU µs |"
+  out "|---|---|---|"
+  awk '
+    /"name":/ {gsub(/[",]/, "", $2); name = $2}
+    /"real_time":/ {gsub(/,/, "", $2); real = $2}
+    /"cpu_time":/ {gsub(/,/, "", $2); cpu = $2}
+    /"time_unit":/ {gsub(/[",]/, "", $2); f = ($2 == "ns") ? 0.001 : 1
+                    printf "| %s | %.1f | %.1f |\n", name, real * f, cpu * f}' "$json" >>"$figures"
+  local text full
+  text=$(awk '/"name": "BM_SaveTextOnly"/ {on=1} on && /"cpu_time":/ {gsub(/,/, "", $2); print $2; exit}' "$json")
+  full=$(awk '/"name": "BM_SaveRecurWithConversions"/ {on=1} on && /"cpu_time":/ {gsub(/,/, "", $2); print $2; exit}' "$json")
+  out ""
+  out "Ratio of the full save to the text alone: CPU $(calc %.2f "$full / $text")."
+  out ""
+}
+
+# --- relay --------------------------------------------------------------
+
+relay_command() {
+  local tag="$1"
+  shift
+  if [ -x "$build/bin/pingal" ]; then
+    echo "$build/bin/pingal -- $*"
+  else
+    echo "$build/relay_host --tag $tag -- $*"
+  fi
+}
+
+peer_command() {
+  local peer="$1" tag="$2"
+  shift 2
+  case "$peer" in
+    bare) echo "$*" ;;
+    relay) relay_command "$tag" "$@" ;;
+    tmux) echo "tmux -L $tag -f /dev/null new-session $*" ;;
+    screen) echo "screen -q -S $tag $*" ;;
+  esac
+}
+
+bench_relay() {
+  local relay_name="PINGAL (build/bin/pingal)"
+  [ -x "$build/bin/pingal" ] || relay_name="the platform's resident Session (bench/relay_host; pingal was not built)"
+  # An empty directory: no alarm falls due and stops the child mid-run.
+  mkdir -p "$work/pingal"
+  export SCREENDIR="$work/screens"
+  mkdir -p "$SCREENDIR"
+  chmod 700 "$SCREENDIR"
+  awk 'BEGIN {for (i = 0; i < 400000; i++) printf "%08d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRS\n", i}' \
+    >"$work/pingal/big.txt"
+  local size lines
+  size=$(stat -c %s "$work/pingal/big.txt")
+  lines=$(wc -l <"$work/pingal/big.txt")
+  out "## Relay: $relay_name"
+  out ""
+  out "\`cat\` of a $((size / 1000000)) MB file ($lines lines) to the end; keystroke echo of \`cat\` in cooked mode"
+  out "(200 letters, one at a time); CPU of every process involved over $IDLE_SECONDS quiet seconds with \`sleep\`"
+  out "running (the 55 ms tick of the relay running). Throughput is the median of $RUNS runs."
+  out ""
+  out "| Terminal path | MB/s | ratio to bare | bytes delivered / sent | echo median µs | echo p95 µs | added echo µs | idle CPU % |"
+  out "|---|---|---|---|---|---|---|---|"
+  local peer
+  local -A idle_pid
+  for peer in relay tmux screen; do
+    # The idle measurements run side by side while the rest goes on.
+    # shellcheck disable=SC2046
+    drive --dir "$work/pingal" --idle-seconds "$IDLE_SECONDS" --idle-match "qcidle$peer$$" \
+      --quit '\x03' --exit-timeout-ms 3000 \
+      -- $(peer_command "$peer" "qcidle$peer$$" sleep 100000) >"$work/idle.$peer" 2>&1 &
+    idle_pid[$peer]=$!
+  done
+  local bare_rate bare_echo
+  for peer in bare relay tmux screen; do
+    say "relay $peer"
+    local times=() r="$work/thru.$peer"
+    for i in $(seq "$RUNS"); do
+      # shellcheck disable=SC2046
+      drive --dir "$work/pingal" -- $(peer_command "$peer" "qcthru$peer$i$$" cat big.txt) >"$r"
+      times+=("$(value run_ms "$r")")
+    done
+    local ms rate delivered
+    ms=$(printf '%s\n' "${times[@]}" | median)
+    rate=$(calc %.1f "$size / 1000 / $ms")
+    delivered="$(value bytes_total "$r") / $((size + lines))"
+    # shellcheck disable=SC2046
+    drive --dir "$work/pingal" --echo 200 --quit '\r\x04' --exit-timeout-ms 5000 \
+      -- $(peer_command "$peer" "qcecho$peer$$" cat) >"$work/echo.$peer"
+    local med p95
+    med=$(value echo_median_us "$work/echo.$peer")
+    p95=$(value echo_p95_us "$work/echo.$peer")
+    [ "$peer" = bare ] && bare_rate=$rate && bare_echo=$med
+    local idle="0 (no process)"
+    if [ "$peer" != bare ]; then
+      wait "${idle_pid[$peer]}" || true
+      idle=$(value idle_cpu_percent "$work/idle.$peer")
+    fi
+    out "| $peer | $rate | $(calc %.2f "$rate / $bare_rate") | $delivered | $med | $p95 | $(calc %.0f "$med - $bare_echo") | $idle |"
+  done
+  out ""
+  out "tmux and screen redraw a screenful instead of passing every byte on, so their bytes delivered are"
+  out "fewer than sent; the bare pty and the relay must deliver every byte (sent counts the CR that the"
+  out "pseudo-terminal adds before each LF; PINGAL's own start-up text adds a few hundred bytes)."
+  out ""
+}
+
+# --- results ------------------------------------------------------------
+
+install_peers
+build_all
+wants editors && bench_editors
+wants save && bench_save
+wants relay && bench_relay
+
+results="$top/bench/results.md"
+{
+  echo "# Benchmarks against peers"
+  echo ""
+  echo "Made by \`bench/run.sh ${parts[*]}\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores,"
+  echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr);"
+  echo "nano $(dpkg-query -W -f='${Version}' nano), joe $(dpkg-query -W -f='${Version}' joe),"
+  echo "tmux $(dpkg-query -W -f='${Version}' tmux), screen $(dpkg-query -W -f='${Version}' screen),"
+  echo "libvterm $(dpkg-query -W -f='${Version}' libvterm0); our programs built $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+  echo ""
+  cat "$figures"
+  [ -f "$top/bench/notes.md" ] && cat "$top/bench/notes.md"
+} >"$results"
+say "wrote $results"
