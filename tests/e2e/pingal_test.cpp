@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <span>
 #include <thread>
+#include <unistd.h>
 
+#include "platform/resident/shared_segment.h"
 #include "tmux_session.h"
 
 namespace {
@@ -25,6 +29,12 @@ constexpr std::size_t RECORD_SIZE = 1031;
 constexpr std::size_t AT_TIMES = 2;
 constexpr std::size_t AT_EVENTS = 86;
 constexpr std::size_t EVENT_SIZE = 41;
+
+// The shared block: the mirror's segment and offset, the identification,
+// the block's own address, then the table as ALARM.DAT holds it.
+constexpr std::size_t BLOCK_SIZE = 1048;
+constexpr std::size_t AT_IDENT = 4;
+constexpr std::size_t AT_TABLE = 17;
 
 class ScratchDir {
 public:
@@ -223,6 +233,67 @@ TEST_F(PingalE2E, SecondCopyRefusedUntilUnloadedThenInstallsAgain)
     ASSERT_TRUE(s.wait_gone("Pingal (tm)")) << s.screen();
     s.type("exit 3\n");
     EXPECT_TRUE(s.wait_for("RC2=3")) << s.screen();
+}
+
+// Any of the user's shared segments with that segment number, as another
+// program finds the block from PINGAL.DAT alone.
+std::optional<pc::resident::SharedSegment> find_segment(uint16_t segment)
+{
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(segment));
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm")) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.ends_with(suffix))
+            return pc::resident::SharedSegment::open("/" + name);
+    }
+    return std::nullopt;
+}
+
+std::string pstring_at(std::span<const uint8_t> b, std::size_t at)
+{
+    return std::string(b.begin() + long(at) + 1, b.begin() + long(at) + 1 + b[at]);
+}
+
+TEST_F(PingalE2E, AMirrorRegisteredInTheSharedBlockGetsTheTable)
+{
+    e2e::TmuxSession s(pingal_in(dir));
+    start(s);
+    auto dat = file_bytes(dir.file("PINGAL.DAT"));
+    ASSERT_EQ(dat.size(), 4u);
+    auto block_seg = uint16_t(dat[0] | (dat[1] << 8));
+    std::size_t block_off = std::size_t(dat[2] | (dat[3] << 8));
+    auto block = find_segment(block_seg);
+    ASSERT_TRUE(block) << "no shared segment " << block_seg;
+    auto b = block->bytes();
+    ASSERT_GE(b.size(), block_off + BLOCK_SIZE);
+    EXPECT_EQ(pstring_at(b, block_off + AT_IDENT), "PINGAL");
+
+    // Our mirror, registered by writing its address into the block.
+    constexpr uint16_t MIRROR_SEG = 0x0FF0;
+    auto mirror = pc::resident::SharedSegment::create(
+        pc::resident::segment_name(long(getpid()), MIRROR_SEG), BLOCK_SIZE);
+    b[block_off + 0] = uint8_t(MIRROR_SEG & 0xFF);
+    b[block_off + 1] = uint8_t(MIRROR_SEG >> 8);
+    b[block_off + 2] = 0;
+    b[block_off + 3] = 0;
+
+    s.send_keys({"M-b"});
+    ASSERT_TRUE(s.wait_for("New alarm time: ")) << s.screen();
+    s.type("11:58pm");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for("Event:")) << s.screen();
+    s.type("Mirror check");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for("Alarm set")) << s.screen();
+    ASSERT_TRUE(s.wait_gone("Pingal (tm)")) << s.screen();
+
+    auto m = mirror.bytes();
+    EXPECT_EQ(pstring_at(m, AT_IDENT), "PINGAL");
+    EXPECT_EQ(pstring_at(m, AT_TABLE + AT_EVENTS), "Mirror check");
+    EXPECT_EQ(word_at({m.begin(), m.end()}, AT_TABLE + AT_TIMES), 2358);
+    // The block itself holds the table too.
+    EXPECT_EQ(pstring_at(b, block_off + AT_TABLE + AT_EVENTS), "Mirror check");
 }
 
 TEST_F(PingalE2E, WithoutATerminalToHostItSaysWhyAndExitsOne)
