@@ -135,6 +135,10 @@ ScreenSnapshot ScreenTracker::snapshot()
     }
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
+    // libvterm can leave the cursor off the screen (column -1 after an
+    // empty C1 string, rows above it after resizes): keep it on a cell.
+    pos.row = std::clamp(pos.row, 0, rows_ - 1);
+    pos.col = std::clamp(pos.col, 0, cols_ - 1);
     s.cursor_row = pos.row;
     s.cursor_col = pos.col;
     s.modes = modes();

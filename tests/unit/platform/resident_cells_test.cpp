@@ -100,6 +100,16 @@ TEST(ScreenTracker, ReportsModesAndThePendingWrap)
     EXPECT_FALSE(t.snapshot().pending_wrap);
 }
 
+TEST(ScreenTracker, CursorStaysOnTheScreenAfterAnEmptyC1String)
+{
+    // U+009D is OSC; libvterm then reports the cursor in column -1.
+    ScreenTracker t(25, 80);
+    t.feed("\xc2\x9d\x07");
+    auto s = t.snapshot();
+    EXPECT_EQ(s.cursor_row, 0);
+    EXPECT_EQ(s.cursor_col, 0);
+}
+
 TEST(HostedVideo, ReadsTheBaseAndWritesTheOverlay)
 {
     HostedVideo v;
