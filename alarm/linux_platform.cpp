@@ -3,9 +3,12 @@
 #include "alarm/linux_platform.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,7 +25,14 @@ constexpr uint8_t KEY_WAITING = 0x01;
 constexpr uint8_t KEY_WAITING_ENHANCED = 0x11;
 constexpr uint8_t TIMER = 0x08;
 
-// Segment `segment` of any of the user's programs, found by name.
+// A program killed outright leaves its segments behind: they are not
+// taken for a live program's.
+bool alive(long pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Segment `segment` of any of the user's live programs, found by name.
 std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
 {
     char suffix[8];
@@ -33,6 +43,9 @@ std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
         std::string name = e.path().filename().string();
         if (name.rfind(prefix, 0) != 0 || !name.ends_with(suffix))
             continue;
+        long pid = std::atol(name.c_str() + prefix.size());
+        if (!alive(pid))
+            continue;
         if (auto seg = pc::resident::SharedSegment::open("/" + name))
             return seg;
     }
@@ -40,6 +53,23 @@ std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
 }
 
 } // namespace
+
+void remove_stale_segments()
+{
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    std::error_code ec;
+    std::vector<std::string> stale;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        long pid = std::atol(name.c_str() + prefix.size());
+        if (pid > 0 && !alive(pid))
+            stale.push_back("/" + name);
+    }
+    for (const auto& name : stale)
+        shm_unlink(name.c_str());
+}
 
 std::vector<long> parse_hosts(const char* value)
 {
@@ -136,6 +166,8 @@ void SegmentMemory::write(uint16_t segment, uint16_t offset, std::span<const uin
 bool ask_hosts(SegmentMemory& mem, pc::Regs& r)
 {
     for (long pid : mem.hosts()) {
+        if (!alive(pid))
+            continue;
         Layout l = Layout::of(pid);
         // Opened afresh each time: a host that unloaded has removed it.
         auto seg = pc::resident::SharedSegment::open(pc::resident::segment_name(pid, l.program_segment));

@@ -23,6 +23,10 @@
 
 namespace pingal::linux_host {
 
+// Removes the shared segments that programs of the user killed outright
+// (a closed terminal window) could not remove themselves.
+void remove_stale_segments();
+
 // The hosts a program runs under, innermost first, as process ids joined
 // by ':'.
 constexpr const char* HOSTS_VARIABLE = "QC_RESIDENT_HOSTS";

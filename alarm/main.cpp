@@ -98,6 +98,7 @@ int run_pingal(std::span<char*> args)
 {
     pc::TerminalOptions topts = pc::terminal_options_from_environment();
     Layout layout = Layout::of(long(getpid()));
+    remove_stale_segments();
     SegmentMemory mem(parse_hosts(std::getenv(HOSTS_VARIABLE)));
     try {
         mem.create(layout.program_segment, PROGRAM_SEGMENT_SIZE);

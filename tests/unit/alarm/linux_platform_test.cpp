@@ -3,6 +3,7 @@
 // reaches a host only while its module is registered.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "alarm/linux_platform.h"
@@ -83,6 +84,34 @@ TEST_F(TwoPrograms, QueryAnsweredOnlyWhileTheHostIsRegistered)
     EXPECT_NE(query().ax, pingal::resident::MODULE_ANSWER);
     SegmentMemory later{{pid}};
     EXPECT_EQ(later.read({0x0010, layout.block_segment}), 0);
+}
+
+TEST(Hosts, AHostKilledOutrightNoLongerAnswers)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    Layout l = Layout::of(dead);
+    auto left_behind = pc::resident::SharedSegment::create(
+        pc::resident::segment_name(dead, l.program_segment), PROGRAM_SEGMENT_SIZE);
+    left_behind.bytes()[0] = ANSWERING & 0xFF;
+    left_behind.bytes()[1] = ANSWERING >> 8;
+
+    SegmentMemory inside{{long(dead)}};
+    pc::Regs r;
+    r.ax = pingal::resident::MODULE_QUERY;
+    EXPECT_FALSE(ask_hosts(inside, r));
+    EXPECT_EQ(r.ax, pingal::resident::MODULE_QUERY);
+
+    // The next PINGAL to start removes what was left behind, and only that.
+    SegmentMemory live{{}};
+    live.create(0x0FF4, 16);
+    remove_stale_segments();
+    auto name = pc::resident::segment_name(dead, l.program_segment);
+    EXPECT_FALSE(pc::resident::SharedSegment::open(name));
+    EXPECT_TRUE(pc::resident::SharedSegment::open(pc::resident::segment_name(getpid(), 0x0FF4)));
 }
 
 } // namespace
