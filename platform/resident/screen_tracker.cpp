@@ -9,8 +9,17 @@
 
 namespace pc::resident {
 
+namespace {
+
+// libvterm 0.1.4 writes through a null pointer when a double-width
+// character meets a one-column screen: it is never given one.
+constexpr int MIN_COLUMNS = 2;
+
+} // namespace
+
 ScreenTracker::ScreenTracker(int rows, int cols)
-    : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols)
+    : vt_(vterm_new(rows, std::max(cols, MIN_COLUMNS))), rows_(rows),
+      cols_(std::max(cols, MIN_COLUMNS))
 {
     vterm_set_utf8(vt_.get(), 1);
     vterm_output_set_callback(vt_.get(), &ScreenTracker::on_output, this);
@@ -30,14 +39,18 @@ void ScreenTracker::feed(std::string_view bytes)
     // libvterm 0.1.4 decodes a run of text into an array on the stack as
     // long as the run: large batches go in slices.
     constexpr std::size_t SLICE = 16 * 1024;
-    for (std::size_t at = 0; at < bytes.size(); at += SLICE) {
-        std::string_view slice = bytes.substr(at, SLICE);
+    filtered_.clear();
+    limiter_.filter(bytes, filtered_);
+    std::string_view text = filtered_;
+    for (std::size_t at = 0; at < text.size(); at += SLICE) {
+        std::string_view slice = text.substr(at, SLICE);
         vterm_input_write(vt_.get(), slice.data(), slice.size());
     }
 }
 
 void ScreenTracker::resize(int rows, int cols)
 {
+    cols = std::max(cols, MIN_COLUMNS);
     if (rows == rows_ && cols == cols_)
         return;
     rows_ = rows;

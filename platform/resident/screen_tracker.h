@@ -12,6 +12,7 @@
 
 #include <vterm.h>
 
+#include "platform/resident/csi_limiter.h"
 #include "platform/resident/tracked_cell.h"
 
 namespace pc::resident {
@@ -79,6 +80,8 @@ private:
     VTermPos written_at_{-1, -1};
     bool capturing_ = false;
     std::string reply_;
+    CsiLimiter limiter_;
+    std::string filtered_;
 };
 
 } // namespace pc::resident

@@ -1,0 +1,72 @@
+// Control sequences that would crash libvterm are cut down before it sees
+// them, and the tracker survives what a child may print.
+#include <gtest/gtest.h>
+
+#include "platform/resident/csi_limiter.h"
+#include "platform/resident/screen_tracker.h"
+#include "platform/resident/tracked_cell.h"
+
+namespace {
+
+std::string args(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i ? ";1" : "1";
+    return s;
+}
+
+TEST(CsiLimiter, KeepsSixteenArgumentsAndTheFinalByte)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain text", "hello", "hello"},
+        {"short sequence", "\x1b[1;31mA", "\x1b[1;31mA"},
+        {"sixteen arguments", "\x1b[" + args(16) + "m", "\x1b[" + args(16) + "m"},
+        {"twenty arguments", "\x1b[" + args(20) + "mX", "\x1b[" + args(16) + "mX"},
+        {"colon sub-arguments", "\x1b[" + std::string(20, ':') + "m", "\x1b[" + std::string(15, ':') + "m"},
+        {"C1 CSI", "\xc2\x9b" + args(18) + "m", "\xc2\x9b" + args(16) + "m"},
+        {"ESC restarts", "\x1b[" + args(17) + "\x1b[2J", "\x1b[" + args(16) + "\x1b[2J"},
+        {"separators outside CSI", "\x1b]0;" + std::string(30, ';') + "\x07", "\x1b]0;" + std::string(30, ';') + "\x07"},
+    };
+    for (const Case& c : cases) {
+        pc::resident::CsiLimiter limiter;
+        std::string out;
+        limiter.filter(c.in, out);
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+}
+
+TEST(CsiLimiter, SequenceSplitAcrossBatches)
+{
+    pc::resident::CsiLimiter limiter;
+    std::string in = "\x1b[" + args(20) + "mZ";
+    std::string out;
+    for (char ch : in)
+        limiter.filter(std::string_view(&ch, 1), out);
+    EXPECT_EQ(out, "\x1b[" + args(16) + "mZ");
+}
+
+TEST(ScreenTracker, SurvivesOutputThatCrashesLibvterm)
+{
+    pc::resident::ScreenTracker t(2, 8);
+    t.feed("\x1b[" + args(40) + "mA");
+    t.feed("\x1b[" + std::string(40, ':') + "mB");
+    auto s = t.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(s.at(0, 0), true).ch, 'A');
+    EXPECT_EQ(pc::resident::pc_cell(s.at(0, 1), true).ch, 'B');
+
+    pc::resident::ScreenTracker narrow(2, 1);
+    narrow.feed("\xec\xa4\xa4x"); // a double-width character
+    narrow.resize(3, 1);
+    narrow.feed("\xec\xa4\xa4");
+    auto n = narrow.snapshot();
+    EXPECT_GE(n.cols, 2);
+    EXPECT_LT(n.cursor_col, n.cols);
+}
+
+} // namespace
