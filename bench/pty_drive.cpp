@@ -9,6 +9,7 @@
 //   --script FILE        keys to send (see parse_script)
 //   --pace-ms N          output is read for N ms after each key (2)
 //   --settle-ms N        quiet time that ends the first screen (300)
+//   --start-ms N         how long a silent start may last (10000)
 //   --exit-timeout-ms N  wait this long for the end after the keys (30000)
 //   --cols N --rows N    window size (80x25)
 //   --dir DIR            working directory of the program
@@ -50,6 +51,7 @@ struct Options {
     std::string script;
     int pace_ms = 2;
     int settle_ms = 300;
+    int start_ms = 10000;
     int exit_timeout_ms = 30000;
     int cols = 80;
     int rows = 25;
@@ -186,12 +188,14 @@ public:
     }
 
     // Reads until nothing came for quiet_ms; the time of the last byte.
-    double settle(int quiet_ms, int max_ms = 60000)
+    // A program that has written nothing yet gets start_ms to begin (a
+    // start under valgrind is slow, not quiet).
+    double settle(int quiet_ms, int start_ms, int max_ms = 60000)
     {
-        auto limit = Clock::now() + std::chrono::milliseconds(max_ms);
-        // A slow start (under valgrind) is not a quiet screen.
-        while (output_.empty() && !eof_ && Clock::now() < limit)
+        auto start_limit = Clock::now() + std::chrono::milliseconds(start_ms);
+        while (output_.empty() && !eof_ && Clock::now() < start_limit)
             read_for(50);
+        auto limit = Clock::now() + std::chrono::milliseconds(max_ms);
         for (;;) {
             std::size_t before = output_.size();
             if (!read_for(quiet_ms))
@@ -322,6 +326,8 @@ Options parse_args(int argc, char** argv)
             o.pace_ms = std::stoi(value("--pace-ms"));
         else if (a == "--settle-ms")
             o.settle_ms = std::stoi(value("--settle-ms"));
+        else if (a == "--start-ms")
+            o.start_ms = std::stoi(value("--start-ms"));
         else if (a == "--exit-timeout-ms")
             o.exit_timeout_ms = std::stoi(value("--exit-timeout-ms"));
         else if (a == "--cols")
@@ -512,7 +518,7 @@ int drive(const Options& o)
     t.start();
     bool interactive = !steps.empty() || o.echo > 0 || o.idle_seconds > 0;
     if (interactive) {
-        double first = t.settle(o.settle_ms);
+        double first = t.settle(o.settle_ms, o.start_ms);
         std::printf("first_screen_ms=%.1f\nbytes_first_screen=%zu\n", first, t.bytes());
         if (o.echo > 0)
             measure_echo(t, o);

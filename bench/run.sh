@@ -6,20 +6,21 @@
 #   relay    PINGAL's relay against a bare pty, tmux and GNU screen
 # Usage: bench/run.sh [editors] [save] [relay]      (all three by default)
 # Settings: BUILD_DIR (build-bench-perf), CALLGRIND=0 skips the instruction
-# counts, IDLE_SECONDS (60), RUNS (3, the median is kept).
+# counts, IDLE_SECONDS (60), RUNS (5 rounds, the median is kept), EDITORS
+# ("orval nano nano-c jstar"), KEEP_WORK=1 keeps the scratch directory.
 set -euo pipefail
 
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$top/build-bench-perf}"
 CALLGRIND="${CALLGRIND:-1}"
 IDLE_SECONDS="${IDLE_SECONDS:-60}"
-RUNS="${RUNS:-3}"
+RUNS="${RUNS:-5}"
 parts=("$@")
 [ ${#parts[@]} -eq 0 ] && parts=(editors save relay)
 wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 work="$(mktemp -d /tmp/qc-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP_WORK:-}" ] && echo "work: $work" >&2 || trap 'rm -rf "$work"' EXIT
 figures="$work/figures.md"
 : >"$figures"
 say() { echo "$*" >&2; }
@@ -91,7 +92,6 @@ make_session() {
   # jstar: ^K X saves and leaves.
   { cat "$work/edit.keys"; echo 'key \x0bx'; } >"$work/jstar.keys"
   echo 'key \x0bq' >"$work/jstar.quit"
-  mkdir -p "$work/home"
 }
 
 # The command line of each editor; the file name is added.
@@ -110,22 +110,28 @@ keys_of() { case "$1" in nano-c) echo nano ;; *) echo "$1" ;; esac; }
 run_editor() {
   local name="$1" keys="$2" report="$3" pace=2
   shift 3
-  [ $# -gt 0 ] && pace=40
+  [ $# -gt 0 ] && pace=10 # under valgrind: still well apart
   cp "$work/base.txt" "$work/bench.txt"
+  # A fresh home: nothing remembered from the previous run (joe puts the
+  # cursor back where it was left).
+  rm -rf "$work/home"
+  mkdir -p "$work/home"
   # shellcheck disable=SC2046
   drive --script "$keys" --pace-ms "$pace" --settle-ms 500 --exit-timeout-ms 60000 \
     --dir "$work" --env HOME="$work/home" --env LANG=C.UTF-8 \
     -- "$@" $(editor_command "$name") bench.txt >"$report"
 }
 
-# The typed text must be in the saved file, wrapped, with the rest intact.
+# The typed text must be in the saved file, wrapped, with the rest intact
+# (ORVAL writes DOS lines, CR LF: the CRs are set aside).
 check_saved() {
-  local lines typed
-  lines=$(wc -l <"$work/bench.txt")
-  typed=$(sed -n "101,$((lines - 500))p" "$work/bench.txt" | tr '\n' ' ' | tr -s ' ' | sed 's/ $//')
+  local lines typed saved="$work/saved.txt"
+  tr -d '\r' <"$work/bench.txt" >"$saved"
+  lines=$(wc -l <"$saved")
+  typed=$(sed -n "101,$((lines - 500))p" "$saved" | tr '\n' ' ' | tr -s ' ' | sed 's/ $//')
   if [ "$lines" -gt 620 ] && [ "$typed" = "$(tr -s ' ' <"$work/prose.txt" | sed 's/ $//')" ] \
-     && awk 'length($0) > 80 {exit 1}' "$work/bench.txt" \
-     && [ "$(sed -n "$((lines - 499))p" "$work/bench.txt")" = "Line number 101 of the sample text file used for timing." ]; then
+     && awk 'length($0) > 80 {exit 1}' "$saved" \
+     && [ "$(sed -n "$((lines - 499))p" "$saved")" = "Line number 101 of the sample text file used for timing." ]; then
     echo "yes ($lines lines)"
   else
     echo "NO ($lines lines)"
@@ -151,26 +157,31 @@ bench_editors() {
   out ""
   out "| Editor | bytes / editing key | CPU µs / key | instructions / key | first screen ms | first screen bytes | bytes to save | file right |"
   out "|---|---|---|---|---|---|---|---|"
-  local name
-  for name in orval nano nano-c jstar; do
-    say "editor $name"
-    local k; k=$(keys_of "$name")
-    local cpu_full=() cpu_open=() first=() report="$work/$name.report" saved=""
-    for _ in $(seq "$RUNS"); do
-      run_editor "$name" "$work/$k.keys" "$report"
-      saved=$(check_saved)
-      cpu_full+=("$(value cpu_ms "$report")")
+  local name round
+  local names=(${EDITORS:-orval nano nano-c jstar})
+  # Rounds take every editor in turn, so that a busy moment of the machine
+  # does not fall on one editor only.
+  for round in $(seq "$RUNS"); do
+    for name in "${names[@]}"; do
+      say "editor $name, round $round"
+      local k; k=$(keys_of "$name")
+      run_editor "$name" "$work/$k.keys" "$work/$name.report"
+      check_saved >"$work/$name.saved"
+      value cpu_ms "$work/$name.report" >>"$work/$name.cpu_full"
       run_editor "$name" "$work/$k.quit" "$work/$name.open"
-      cpu_open+=("$(value cpu_ms "$work/$name.open")")
-      first+=("$(value first_screen_ms "$work/$name.open")")
+      value cpu_ms "$work/$name.open" >>"$work/$name.cpu_open"
+      value first_screen_ms "$work/$name.open" >>"$work/$name.first"
     done
-    local keys edit_keys edit_bytes cpu_f cpu_o first_ms
+  done
+  for name in "${names[@]}"; do
+    local k; k=$(keys_of "$name")
+    local report="$work/$name.report" keys edit_keys edit_bytes cpu_f cpu_o first_ms
     edit_bytes=$(value bytes_edit "$report")
     edit_keys=$(value keys_edit "$report")
     keys=$(awk -F= '/^keys_/ {s += $2} END {print s}' "$report")
-    cpu_f=$(printf '%s\n' "${cpu_full[@]}" | median)
-    cpu_o=$(printf '%s\n' "${cpu_open[@]}" | median)
-    first_ms=$(printf '%s\n' "${first[@]}" | median)
+    cpu_f=$(median <"$work/$name.cpu_full")
+    cpu_o=$(median <"$work/$name.cpu_open")
+    first_ms=$(median <"$work/$name.first")
     local ir="n/a"
     if [ "$CALLGRIND" = 1 ]; then
       say "editor $name under callgrind"
@@ -183,21 +194,27 @@ bench_editors() {
     per_key_bytes=$(calc "%.1f" "$edit_bytes / $edit_keys")
     per_key_cpu=$(calc "%.1f" "($cpu_f - $cpu_o) * 1000 / $keys")
     echo "$name $per_key_bytes $per_key_cpu $ir" >>"$work/editor.figures"
-    out "| $name | $per_key_bytes | $per_key_cpu | $ir | $first_ms | $(value bytes_first_screen "$work/$name.open") | $(value bytes_save "$report") | $saved |"
+    out "| $name | $per_key_bytes | $per_key_cpu | $ir | $first_ms | $(value bytes_first_screen "$work/$name.open") | $(value bytes_save "$report") | $(cat "$work/$name.saved") |"
   done
-  local ob oc oi nb nc ni
-  read -r _ ob oc oi < <(grep '^orval ' "$work/editor.figures")
-  read -r _ nb nc ni < <(grep '^nano ' "$work/editor.figures")
   out ""
-  out "Ratios ORVAL / nano (target at most 0.5): bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
-    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
-  read -r _ nb nc ni < <(grep '^nano-c ' "$work/editor.figures")
-  out "Against nano showing the cursor position on every key as ORVAL does (nano-c): bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
-    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
-  read -r _ nb nc ni < <(grep '^jstar ' "$work/editor.figures")
-  out "Against jstar: bytes $(calc %.2f "$ob / $nb"), CPU $(calc %.2f "$oc / $nc")$(
-    [ "$oi" != n/a ] && echo ", instructions $(calc %.2f "$oi / $ni")")."
+  ratio_line "ORVAL / nano (target at most 0.5)" nano
+  ratio_line "ORVAL / nano showing the cursor position on every key, as ORVAL does (nano-c)" nano-c
+  ratio_line "ORVAL / jstar" jstar
   out ""
+}
+
+# ratio_line TEXT PEER: ORVAL's figures over the peer's, when both ran.
+ratio_line() {
+  local o p
+  o=$(grep '^orval ' "$work/editor.figures" || true)
+  p=$(grep "^$2 " "$work/editor.figures" || true)
+  [ -n "$o" ] && [ -n "$p" ] || return 0
+  local ob oc oi pb pc pi
+  read -r _ ob oc oi <<<"$o"
+  read -r _ pb pc pi <<<"$p"
+  local line="$1: bytes $(calc %.2f "$ob / $pb"), CPU $(calc %.2f "$oc / $pc")"
+  [ "$oi" != n/a ] && line+=", instructions $(calc %.2f "$oi / $pi")"
+  out "$line."
 }
 
 # --- save ---------------------------------------------------------------
@@ -266,8 +283,9 @@ bench_relay() {
   out "## Relay: $relay_name"
   out ""
   out "\`cat\` of a $((size / 1000000)) MB file ($lines lines) to the end; keystroke echo of \`cat\` in cooked mode"
-  out "(200 letters, one at a time); CPU of every process involved over $IDLE_SECONDS quiet seconds with \`sleep\`"
-  out "running (the 55 ms tick of the relay running). Throughput is the median of $RUNS runs."
+  out "(100 letters a round, one at a time); CPU of every process involved over $IDLE_SECONDS quiet seconds with"
+  out "\`sleep\` running (the 55 ms tick of the relay running). Throughput and echo are medians over $RUNS"
+  out "rounds that take every path in turn."
   out ""
   out "| Terminal path | MB/s | ratio to bare | bytes delivered / sent | echo median µs | echo p95 µs | added echo µs | idle CPU % |"
   out "|---|---|---|---|---|---|---|---|"
@@ -276,42 +294,48 @@ bench_relay() {
   for peer in relay tmux screen; do
     # The idle measurements run side by side while the rest goes on.
     # shellcheck disable=SC2046
-    drive --dir "$work/pingal" --idle-seconds "$IDLE_SECONDS" --idle-match "qcidle$peer$$" \
+    drive --dir "$work/pingal" --idle-seconds "$IDLE_SECONDS" --idle-match "qcidle$peer$$" --start-ms 0 \
       --quit '\x03' --exit-timeout-ms 3000 \
       -- $(peer_command "$peer" "qcidle$peer$$" sleep 100000) >"$work/idle.$peer" 2>&1 &
     idle_pid[$peer]=$!
   done
+  # Rounds go through every path in turn, so that a busy moment of the
+  # machine does not fall on one path only.
+  local round
+  for round in $(seq "$RUNS"); do
+    for peer in bare relay tmux screen; do
+      say "relay round $round: $peer"
+      # shellcheck disable=SC2046
+      drive --dir "$work/pingal" -- $(peer_command "$peer" "qcthru$peer$round$$" cat big.txt) \
+        >"$work/thru.$peer"
+      value run_ms "$work/thru.$peer" >>"$work/thru_ms.$peer"
+      # shellcheck disable=SC2046
+      drive --dir "$work/pingal" --echo 100 --start-ms 0 --quit '\r\x04' --exit-timeout-ms 5000 \
+        -- $(peer_command "$peer" "qcecho$peer$round$$" cat) >"$work/echo.$peer"
+      value echo_median_us "$work/echo.$peer" >>"$work/echo_med.$peer"
+      value echo_p95_us "$work/echo.$peer" >>"$work/echo_p95.$peer"
+    done
+  done
   local bare_rate bare_echo
   for peer in bare relay tmux screen; do
-    say "relay $peer"
-    local times=() r="$work/thru.$peer"
-    for i in $(seq "$RUNS"); do
-      # shellcheck disable=SC2046
-      drive --dir "$work/pingal" -- $(peer_command "$peer" "qcthru$peer$i$$" cat big.txt) >"$r"
-      times+=("$(value run_ms "$r")")
-    done
-    local ms rate delivered
-    ms=$(printf '%s\n' "${times[@]}" | median)
+    local ms rate med p95 idle="0 (no process)"
+    ms=$(median <"$work/thru_ms.$peer")
     rate=$(calc %.1f "$size / 1000 / $ms")
-    delivered="$(value bytes_total "$r") / $((size + lines))"
-    # shellcheck disable=SC2046
-    drive --dir "$work/pingal" --echo 200 --quit '\r\x04' --exit-timeout-ms 5000 \
-      -- $(peer_command "$peer" "qcecho$peer$$" cat) >"$work/echo.$peer"
-    local med p95
-    med=$(value echo_median_us "$work/echo.$peer")
-    p95=$(value echo_p95_us "$work/echo.$peer")
-    [ "$peer" = bare ] && bare_rate=$rate && bare_echo=$med
-    local idle="0 (no process)"
-    if [ "$peer" != bare ]; then
+    med=$(median <"$work/echo_med.$peer")
+    p95=$(median <"$work/echo_p95.$peer")
+    if [ "$peer" = bare ]; then
+      bare_rate=$rate
+      bare_echo=$med
+    else
       wait "${idle_pid[$peer]}" || true
       idle=$(value idle_cpu_percent "$work/idle.$peer")
     fi
-    out "| $peer | $rate | $(calc %.2f "$rate / $bare_rate") | $delivered | $med | $p95 | $(calc %.0f "$med - $bare_echo") | $idle |"
+    out "| $peer | $rate | $(calc %.2f "$rate / $bare_rate") | $(value bytes_total "$work/thru.$peer") / $((size + lines)) | $med | $p95 | $(calc %.0f "$med - $bare_echo") | $idle |"
   done
   out ""
-  out "tmux and screen redraw a screenful instead of passing every byte on, so their bytes delivered are"
-  out "fewer than sent; the bare pty and the relay must deliver every byte (sent counts the CR that the"
-  out "pseudo-terminal adds before each LF; PINGAL's own start-up text adds a few hundred bytes)."
+  out "Sent counts the CR that the pseudo-terminal adds before each LF; PINGAL's own start-up text adds a"
+  out "few hundred bytes. A multiplexer may draw the final screen instead of every byte that scrolled"
+  out "past (tmux does), so it can deliver fewer bytes than were sent."
   out ""
 }
 
