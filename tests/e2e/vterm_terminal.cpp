@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace e2e {
@@ -120,8 +121,12 @@ void VtermTerminal::pump(int ms)
             return;
         char buf[8192];
         ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0)
-            return; // the program has gone: nothing more will come
+        if (n <= 0) {
+            // The program has let go of the terminal; its end may still be
+            // on the way, so the time is waited out rather than spun.
+            std::this_thread::sleep_until(end);
+            return;
+        }
         vterm_input_write(vt_.get(), buf, std::size_t(n));
     }
 }
