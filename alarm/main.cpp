@@ -12,6 +12,7 @@
 #include "alarm/linux_platform.h"
 #include "alarm/startup.h"
 #include "console/console.h"
+#include "platform/resident/start_text.h"
 #include "console/field_entry.h"
 #include "platform/host/program.h"
 #include "platform/host/terminal.h"
@@ -55,7 +56,10 @@ public:
     void line(std::string_view text) override { write_to(stdout, std::string(text) + "\n"); }
     void usage(const std::vector<UsageLine>& lines) override
     {
-        std::string bytes = usage_for_terminal(lines);
+        std::vector<pc::resident::StartLine> shown;
+        for (const UsageLine& l : lines)
+            shown.push_back({l.text, l.high});
+        std::string bytes = pc::resident::start_text_bytes(shown);
         write_to(stdout, bytes);
         hosting_.set_shown_before(std::move(bytes));
     }

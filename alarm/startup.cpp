@@ -169,19 +169,6 @@ std::vector<UsageLine> usage_text()
     };
 }
 
-std::string usage_for_terminal(const std::vector<UsageLine>& lines)
-{
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    for (const auto& l : lines) {
-        if (l.high)
-            out += "\x1b[1m" + l.text + "\x1b[0m";
-        else
-            out += l.text;
-        out += "\r\n";
-    }
-    return out;
-}
-
 StartupResult start_pingal(resident::Manager& manager, ProcedureContext& ctx,
                            std::string_view tail, resident::FarAddress block_at,
                            StartupOutput& out)

@@ -41,8 +41,6 @@ struct UsageLine {
 };
 // The text shown on a cleared screen when PINGAL installs.
 std::vector<UsageLine> usage_text();
-// The same for a terminal: screen cleared, lines ending in CR LF.
-std::string usage_for_terminal(const std::vector<UsageLine>& lines);
 
 // Where start-up's words go.
 class StartupOutput {

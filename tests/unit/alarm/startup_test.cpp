@@ -192,12 +192,6 @@ TEST(UsageText, LinesAsShown)
         EXPECT_EQ(lines[i].high, i == 2) << i;
 }
 
-TEST(UsageText, ForTheTerminalClearsFirstAndEndsEveryLineWithCrLf)
-{
-    std::string t = usage_for_terminal({{"a"}, {"b", true}, {""}});
-    EXPECT_EQ(t, "\x1b[0m\x1b[H\x1b[2Ja\r\n\x1b[1mb\x1b[0m\r\n\r\n");
-}
-
 TEST_F(StartupRig, FirstInstallationCreatesTheFilesAndInstallsEverything)
 {
     auto p = program(0x2000);

@@ -1,9 +1,11 @@
-// Control sequences that would crash libvterm are cut down before it sees
-// them, and the tracker survives what a child may print.
+// Bytes on their way between the child, the tracker and the terminal:
+// over-long control sequences cut down before libvterm sees them, and the
+// text shown before a session starts.
 #include <gtest/gtest.h>
 
 #include "platform/resident/csi_limiter.h"
 #include "platform/resident/screen_tracker.h"
+#include "platform/resident/start_text.h"
 #include "platform/resident/tracked_cell.h"
 
 namespace {
@@ -67,6 +69,16 @@ TEST(ScreenTracker, SurvivesOutputThatCrashesLibvterm)
     auto n = narrow.snapshot();
     EXPECT_GE(n.cols, 2);
     EXPECT_LT(n.cursor_col, n.cols);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartText, ClearsTheScreenThenEndsEveryLineWithCrLf)
+{
+    std::string t = pc::resident::start_text_bytes({{"a"}, {"b", true}, {""}});
+    EXPECT_EQ(t, "\x1b[0m\x1b[H\x1b[2Ja\r\n\x1b[1mb\x1b[0m\r\n\r\n");
 }
 
 } // namespace
