@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,26 +50,56 @@ public:
     virtual void write(uint32_t offset, uint8_t value) = 0;
 };
 
-// Ordinary display memory: 64 KiB of bytes and a flag saying whether
-// anything changed since the host last drew it.
+// Ordinary display memory: 64 KiB of bytes and a note of which 32-byte
+// stretches changed since the host last drew it, so that the host reads
+// back only the rows that changed.
 class PlainVideoRam : public VideoRam {
 public:
-    PlainVideoRam() { bytes_.fill(0); }
+    static constexpr uint32_t DIRTY_CHUNK = 32;
+
+    PlainVideoRam()
+    {
+        bytes_.fill(0);
+        chunks_.fill(~uint64_t(0));
+    }
     uint8_t read(uint32_t offset) const override { return bytes_[offset & 0xFFFF]; }
     void write(uint32_t offset, uint8_t value) override
     {
-        uint8_t& cell = bytes_[offset & 0xFFFF];
+        offset &= 0xFFFF;
+        uint8_t& cell = bytes_[offset];
         if (cell != value) {
             cell = value;
-            dirty_ = true;
+            uint32_t chunk = offset / DIRTY_CHUNK;
+            chunks_[chunk / 64] |= uint64_t(1) << (chunk % 64);
         }
     }
-    bool dirty() const { return dirty_; }
-    void clean() { dirty_ = false; }
+    bool dirty() const
+    {
+        for (uint64_t word : chunks_)
+            if (word != 0)
+                return true;
+        return false;
+    }
+    // Whether any byte in [offset, offset + length) changed; a range that
+    // runs past the window counts as changed.
+    bool dirty(uint32_t offset, uint32_t length) const
+    {
+        if (length == 0)
+            return false;
+        if (offset >= VIDEO_WINDOW_SIZE || length > VIDEO_WINDOW_SIZE - offset)
+            return true;
+        for (uint32_t c = offset / DIRTY_CHUNK; c <= (offset + length - 1) / DIRTY_CHUNK; ++c)
+            if (chunks_[c / 64] & (uint64_t(1) << (c % 64)))
+                return true;
+        return false;
+    }
+    void clean() { chunks_.fill(0); }
 
 private:
+    static constexpr std::size_t CHUNK_WORDS = VIDEO_WINDOW_SIZE / DIRTY_CHUNK / 64;
+
     std::array<uint8_t, VIDEO_WINDOW_SIZE> bytes_{};
-    bool dirty_ = true;
+    std::array<uint64_t, CHUNK_WORDS> chunks_{}; // one bit per chunk; all set at first
 };
 
 class Memory {

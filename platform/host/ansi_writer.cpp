@@ -2,9 +2,15 @@
 // the cursor's travel allows.
 #include "platform/host/ansi_writer.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/host/cp437.h"
 
 namespace pc {
+
+// Rows are compared and copied as bytes.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
 
@@ -14,20 +20,6 @@ int ansi_colour(int pc_colour)
     return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
 }
 
-std::string colour_sgr(uint8_t attr)
-{
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    std::string s = "\x1b[0;";
-    s += std::to_string((fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
-    s += ';';
-    s += std::to_string(40 + ansi_colour(bg));
-    if (attr & 0x80)
-        s += ";5";
-    s += 'm';
-    return s;
-}
-
 // The monochrome adapter: no colours, only intensity, underline (foreground
 // 1), reverse (70h), blink and invisible (no foreground and no background).
 bool mono_hidden(uint8_t attr)
@@ -35,20 +27,90 @@ bool mono_hidden(uint8_t attr)
     return (attr & 0x77) == 0;
 }
 
-std::string mono_sgr(uint8_t attr)
+void add_code(std::string& s, int code)
 {
-    std::string s = "\x1b[0";
-    if (mono_hidden(attr))
-        return s + 'm';
-    if (attr & 0x08)
-        s += ";1";
-    if ((attr & 0x77) == 0x70)
-        s += ";7";
-    else if ((attr & 0x07) == 0x01)
-        s += ";4";
-    if (attr & 0x80)
-        s += ";5";
-    return s + 'm';
+    if (s.size() > 2)
+        s += ';';
+    s += std::to_string(code);
+}
+
+// The codes that set what pen has beyond a reset, in a fixed order.
+void add_pen(std::string& s, const AnsiWriter::Pen& from, const AnsiWriter::Pen& pen)
+{
+    if (pen.fg != from.fg)
+        add_code(s, pen.fg);
+    if (pen.bg != from.bg)
+        add_code(s, pen.bg);
+    if (pen.bold && !from.bold)
+        add_code(s, 1);
+    if (pen.reverse && !from.reverse)
+        add_code(s, 7);
+    if (pen.underline && !from.underline)
+        add_code(s, 4);
+    if (pen.blink && !from.blink)
+        add_code(s, 5);
+}
+
+// A flag can only be taken away by a reset: not every terminal knows the
+// codes that turn one flag off.
+bool loses_a_flag(const AnsiWriter::Pen& from, const AnsiWriter::Pen& to)
+{
+    return (from.bold && !to.bold) || (from.underline && !to.underline)
+           || (from.reverse && !to.reverse) || (from.blink && !to.blink);
+}
+
+std::string number(int n)
+{
+    return std::to_string(n);
+}
+
+// ESC [ n letter, with the 1 left out as terminals assume it.
+std::string csi_count(int n, char letter)
+{
+    return n == 1 ? std::string("\x1b[") + letter : "\x1b[" + number(n) + letter;
+}
+
+std::string horizontal(int from, int to)
+{
+    if (to == from)
+        return "";
+    if (to == 0)
+        return "\r";
+    if (to > from)
+        return csi_count(to - from, 'C');
+    return from - to == 1 ? "\b" : csi_count(from - to, 'D');
+}
+
+std::string vertical(int from, int to)
+{
+    if (to == from)
+        return "";
+    return to > from ? csi_count(to - from, 'B') : csi_count(from - to, 'A');
+}
+
+std::string absolute(int row, int col)
+{
+    if (col == 0)
+        return row == 0 ? "\x1b[H" : "\x1b[" + number(row + 1) + "H";
+    return "\x1b[" + number(row + 1) + ';' + number(col + 1) + 'H';
+}
+
+// From the start of a row: line feeds go down without scrolling, as the
+// frame never reaches the terminal's last row from above it.
+std::string from_line_start(int from_row, int row, int col)
+{
+    std::string s = "\r";
+    if (row > from_row && row - from_row <= 3)
+        s.append(std::size_t(row - from_row), '\n');
+    else
+        s += vertical(from_row, row);
+    return s + horizontal(0, col);
+}
+
+void keep_shorter(std::string& best, std::string candidate)
+{
+    if (candidate.size() < best.size())
+        best = std::move(candidate);
 }
 
 } // namespace
@@ -61,9 +123,29 @@ CursorShape cursor_shape_for(uint8_t start_line, uint8_t end_line, bool mode7)
     return thickness * 4 > cell_lines ? CursorShape::Block : CursorShape::Underline;
 }
 
+AnsiWriter::Pen AnsiWriter::pen_for(uint8_t attr) const
+{
+    Pen pen;
+    pen.blink = (attr & 0x80) != 0;
+    if (style_.colour) {
+        int fg = attr & 0x0F;
+        pen.fg = (fg & 8 ? 90 : 30) + ansi_colour(fg & 7);
+        pen.bg = 40 + ansi_colour((attr >> 4) & 0x07);
+        return pen;
+    }
+    if (mono_hidden(attr))
+        return Pen{};
+    pen.bold = (attr & 0x08) != 0;
+    pen.reverse = (attr & 0x77) == 0x70;
+    pen.underline = !pen.reverse && (attr & 0x07) == 0x01;
+    return pen;
+}
+
 std::string AnsiWriter::sgr(uint8_t attr) const
 {
-    return style_.colour ? colour_sgr(attr) : mono_sgr(attr);
+    std::string s = "\x1b[0";
+    add_pen(s, Pen{}, pen_for(attr));
+    return s + 'm';
 }
 
 std::string AnsiWriter::glyph(Cell cell) const
@@ -93,35 +175,69 @@ void AnsiWriter::move_to(int row, int col, std::string& out)
 {
     if (pos_known_ && pos_row_ == row && pos_col_ == col)
         return;
-    out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(col + 1);
-    out += 'H';
+    std::string best = absolute(row, col);
+    if (pos_known_) {
+        if (pos_col_ >= 0)
+            keep_shorter(best, vertical(pos_row_, row) + horizontal(pos_col_, col));
+        // A carriage return is sound even past the last column.
+        keep_shorter(best, from_line_start(pos_row_, row, col));
+    }
+    out += best;
     pos_known_ = true;
     pos_row_ = row;
     pos_col_ = col;
 }
 
-void AnsiWriter::send_cells(const Frame& frame, std::string& out)
+void AnsiWriter::send_pen(const Pen& pen, std::string& out)
 {
-    for (int r = 0; r < frame.rows; ++r) {
-        for (int c = 0; c < frame.cols; ++c) {
-            const Cell& cell = frame.at(r, c);
-            if (valid_ && shown_.at(r, c) == cell)
-                continue;
-            move_to(r, c, out);
-            std::string s = sgr(cell.attr);
-            if (s != current_sgr_) {
-                out += s;
-                current_sgr_ = std::move(s);
-            }
-            out += glyph(cell);
-            // After the last column the terminal's cursor waits to wrap:
-            // its place is not worth guessing.
-            if (++pos_col_ >= frame.cols)
-                pos_known_ = false;
-        }
+    if (pen == pen_)
+        return;
+    std::string s = "\x1b[";
+    if (loses_a_flag(pen_, pen)) {
+        s += '0';
+        add_pen(s, Pen{}, pen);
+    } else {
+        add_pen(s, pen_, pen);
+    }
+    out += s;
+    out += 'm';
+    pen_ = pen;
+}
+
+// A few unchanged cells between the cursor and the next change are cheaper
+// to send again than to move over, when they need no change of colour.
+bool AnsiWriter::resend_gap(const Frame& frame, int row, int col, std::string& out)
+{
+    if (!pos_known_ || pos_row_ != row || pos_col_ < 0 || pos_col_ >= col || col - pos_col_ > 3)
+        return false;
+    std::string gap;
+    for (int c = pos_col_; c < col; ++c) {
+        const Cell& cell = frame.at(row, c);
+        if (pen_for(cell.attr) != pen_)
+            return false;
+        gap += glyph(cell);
+    }
+    if (gap.size() >= horizontal(pos_col_, col).size())
+        return false;
+    out += gap;
+    pos_col_ = col;
+    return true;
+}
+
+void AnsiWriter::send_row(const Frame& frame, int row, std::string& out)
+{
+    for (int c = 0; c < frame.cols; ++c) {
+        const Cell& cell = frame.at(row, c);
+        if (valid_ && shown_.at(row, c) == cell)
+            continue;
+        if (!resend_gap(frame, row, c, out))
+            move_to(row, c, out);
+        send_pen(pen_for(cell.attr), out);
+        out += glyph(cell);
+        // After the last column the terminal's cursor waits to wrap: only
+        // a carriage return is sure to bring it back.
+        if (++pos_col_ >= frame.cols)
+            pos_col_ = -1;
     }
 }
 
@@ -151,13 +267,23 @@ std::string AnsiWriter::render(const Frame& frame)
         cursor_known_ = false;
         shape_.reset();
         out += "\x1b[0m\x1b[H\x1b[2J";
-        current_sgr_ = "\x1b[0m";
+        pen_ = Pen{};
         pos_known_ = true;
         pos_row_ = pos_col_ = 0;
+        shown_ = Frame(frame.rows, frame.cols);
     }
-    send_cells(frame, out);
+    const auto row_bytes = std::size_t(frame.cols) * sizeof(Cell);
+    for (int r = 0; r < frame.rows; ++r) {
+        const std::size_t first = std::size_t(r) * std::size_t(frame.cols);
+        const Cell* now = frame.cells.data() + first;
+        Cell* was = shown_.cells.data() + first;
+        if (valid_ && std::memcmp(now, was, row_bytes) == 0)
+            continue;
+        send_row(frame, r, out);
+        std::memcpy(was, now, row_bytes);
+    }
     send_cursor(frame.cursor, frame, out);
-    shown_ = frame;
+    shown_.cursor = frame.cursor;
     valid_ = true;
     return out;
 }

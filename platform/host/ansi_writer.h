@@ -1,7 +1,9 @@
 // The bytes that put a PC text screen on an ANSI terminal. The writer
 // remembers what the terminal shows and turns each new frame into cursor
 // moves, SGR colours and characters for the cells that changed only, plus
-// the cursor's place, visibility and shape.
+// the cursor's place, visibility and shape. Rows that did not change cost a
+// memcmp; colours are sent as changes to the terminal's pen, and the cursor
+// takes the shortest of an absolute or a relative move.
 #pragma once
 
 #include <cstdint>
@@ -69,17 +71,33 @@ public:
     static std::string enter_sequence();
     static std::string leave_sequence();
 
+    // What SGR sets on the terminal for a PC attribute: colours as ANSI
+    // codes (0 when not sent, as in monochrome) and the flags.
+    struct Pen {
+        int fg = 0;
+        int bg = 0;
+        bool bold = false;
+        bool underline = false;
+        bool reverse = false;
+        bool blink = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
+    };
+
 private:
-    void send_cells(const Frame& frame, std::string& out);
+    Pen pen_for(uint8_t attr) const;
+    void send_row(const Frame& frame, int row, std::string& out);
+    void send_pen(const Pen& pen, std::string& out);
+    bool resend_gap(const Frame& frame, int row, int col, std::string& out);
     void send_cursor(const CursorView& cursor, const Frame& frame, std::string& out);
     void move_to(int row, int col, std::string& out);
 
     DisplayStyle style_;
     bool valid_ = false;
     Frame shown_;
-    std::string current_sgr_;
-    bool pos_known_ = false;
-    int pos_row_ = 0, pos_col_ = 0;
+    Pen pen_; // as the terminal has it; after a reset all off
+    bool pos_known_ = false; // pos_row_ is known
+    int pos_row_ = 0;
+    int pos_col_ = 0; // -1: somewhere on pos_row_, after its last column
     bool cursor_known_ = false;
     bool cursor_on_ = false;
     std::optional<CursorShape> shape_; // as last sent

@@ -102,21 +102,50 @@ int shown_rows(const Machine& m)
 
 } // namespace
 
-Frame TerminalHost::capture(Machine& m) const
+namespace {
+
+// Whether a row of video memory may have changed since the last frame: a row
+// outside the plain video memory's tracking always counts as changed.
+bool row_may_have_changed(const PlainVideoRam* plain, uint16_t seg, uint32_t off, int cols)
 {
-    Frame f(std::min(shown_rows(m), size_.rows), std::min(m.screen_columns(), size_.cols));
-    const uint16_t seg = m.screen_segment();
-    const int stride = m.screen_columns();
-    for (int r = 0; r < f.rows; ++r)
-        for (int c = 0; c < f.cols; ++c) {
-            auto off = uint16_t((r * stride + c) * 2);
-            f.at(r, c) = Cell{m.mem().peek(seg, off), m.mem().peek(seg, uint16_t(off + 1))};
+    const auto length = uint32_t(cols) * 2;
+    const uint32_t start = linear(seg, 0) + off;
+    if (plain == nullptr || off + length > 0x10000 || start < VIDEO_WINDOW_START)
+        return true;
+    return plain->dirty(start - VIDEO_WINDOW_START, length);
+}
+
+} // namespace
+
+const Frame& TerminalHost::capture(Machine& m)
+{
+    VideoRam& video = m.mem().video();
+    auto* plain = dynamic_cast<PlainVideoRam*>(&video);
+    const ScreenPlace place{m.screen_segment(), m.screen_columns(),
+                            std::min(shown_rows(m), size_.rows),
+                            std::min(m.screen_columns(), size_.cols), &video};
+    const bool all = !(place == place_);
+    if (all) {
+        frame_ = Frame(place.rows, place.cols);
+        place_ = place;
+    }
+    for (int r = 0; r < frame_.rows; ++r) {
+        const auto row_off = uint32_t(r * place.stride * 2);
+        if (!all && !row_may_have_changed(plain, place.segment, row_off, frame_.cols))
+            continue;
+        for (int c = 0; c < frame_.cols; ++c) {
+            auto off = uint16_t(row_off + uint32_t(c) * 2);
+            frame_.at(r, c) = Cell{m.mem().peek(place.segment, off),
+                                   m.mem().peek(place.segment, uint16_t(off + 1))};
         }
-    f.cursor.row = m.cursor_row();
-    f.cursor.col = m.cursor_col();
-    f.cursor.visible = m.cursor_visible();
-    f.cursor.shape = cursor_shape_for(m.cursor_start_line(), m.cursor_end_line(), m.video_mode() == 7);
-    return f;
+    }
+    if (plain != nullptr)
+        plain->clean();
+    frame_.cursor.row = m.cursor_row();
+    frame_.cursor.col = m.cursor_col();
+    frame_.cursor.visible = m.cursor_visible();
+    frame_.cursor.shape = cursor_shape_for(m.cursor_start_line(), m.cursor_end_line(), m.video_mode() == 7);
+    return frame_;
 }
 
 void TerminalHost::present(Machine& m)
@@ -199,8 +228,9 @@ bool TerminalHost::deliver(Machine& m, uint16_t word, uint8_t shift_flags)
 void TerminalHost::wait_input(Machine& m, int timeout_ms)
 {
     const uint64_t deadline = now_ms() + uint64_t(std::max(timeout_ms, 0));
+    // Signals are taken when poll() finds the wake pipe readable: draining
+    // it before every wait would cost a read that finds nothing.
     for (bool first = true;; first = false) {
-        handle_events(m);
         decode_pending(m);
         if (!m.keys().empty())
             return;

@@ -1,5 +1,6 @@
 // The real terminal as the machine's display and keyboard: video memory is
-// drawn at the top left (changed cells only, one write per frame), the
+// drawn at the top left (changed cells only, one write per frame, and only
+// the rows written since the last frame are read back), the
 // cursor follows the CRT controller, terminal bytes become BIOS key words,
 // and the terminal is given back whole on every way out.
 #pragma once
@@ -59,7 +60,18 @@ public:
     void restore();
 
 private:
-    Frame capture(Machine& m) const;
+    // Where the shown screen sits in video memory; when it moves, every
+    // row is read again.
+    struct ScreenPlace {
+        uint16_t segment = 0;
+        int stride = 0;
+        int rows = 0;
+        int cols = 0;
+        const void* video = nullptr;
+        friend bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
+    };
+
+    const Frame& capture(Machine& m);
     void handle_events(Machine& m);
     void repaint(Machine& m);
     void read_bytes(Machine& m, int wait_ms);
@@ -70,6 +82,8 @@ private:
     TerminalOptions options_;
     TtyMode tty_;
     AnsiWriter writer_;
+    Frame frame_;        // video memory as last read
+    ScreenPlace place_;  // where frame_ was read from
     TerminalSize size_;
     std::string pending_;       // input bytes not yet decoded
     uint64_t pending_since_ = 0; // when the oldest of them arrived
