@@ -94,6 +94,8 @@ public:
         return false;
     }
     void clean() { chunks_.fill(0); }
+    // All 64 KiB at once, for a host that copies whole rows.
+    const std::array<uint8_t, VIDEO_WINDOW_SIZE>& bytes() const { return bytes_; }
 
 private:
     static constexpr std::size_t CHUNK_WORDS = VIDEO_WINDOW_SIZE / DIRTY_CHUNK / 64;

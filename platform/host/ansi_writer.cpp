@@ -3,14 +3,10 @@
 #include "platform/host/ansi_writer.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "platform/host/cp437.h"
 
 namespace pc {
-
-// Rows are compared and copied as bytes.
-static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
 

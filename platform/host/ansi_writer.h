@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace pc {
@@ -19,6 +20,8 @@ struct Cell {
     uint8_t attr = 0x07;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Rows of cells are compared and copied as bytes, in video memory's order.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 enum class CursorShape { Underline, Block };
 

@@ -104,15 +104,15 @@ int shown_rows(const Machine& m)
 
 namespace {
 
-// Whether a row of video memory may have changed since the last frame: a row
-// outside the plain video memory's tracking always counts as changed.
-bool row_may_have_changed(const PlainVideoRam* plain, uint16_t seg, uint32_t off, int cols)
+// Where a row of the screen lies in plain video memory, or nothing when it
+// runs outside the window (only the slow path reads it then).
+std::optional<uint32_t> plain_row(const PlainVideoRam* plain, uint16_t seg, uint32_t off, int cols)
 {
-    const auto length = uint32_t(cols) * 2;
     const uint32_t start = linear(seg, 0) + off;
-    if (plain == nullptr || off + length > 0x10000 || start < VIDEO_WINDOW_START)
-        return true;
-    return plain->dirty(start - VIDEO_WINDOW_START, length);
+    if (plain == nullptr || off + uint32_t(cols) * 2 > 0x10000 || start < VIDEO_WINDOW_START
+        || start - VIDEO_WINDOW_START + uint32_t(cols) * 2 > VIDEO_WINDOW_SIZE)
+        return std::nullopt;
+    return start - VIDEO_WINDOW_START;
 }
 
 } // namespace
@@ -129,14 +129,21 @@ const Frame& TerminalHost::capture(Machine& m)
         frame_ = Frame(place.rows, place.cols);
         place_ = place;
     }
+    const auto row_bytes = std::size_t(frame_.cols) * sizeof(Cell);
     for (int r = 0; r < frame_.rows; ++r) {
         const auto row_off = uint32_t(r * place.stride * 2);
-        if (!all && !row_may_have_changed(plain, place.segment, row_off, frame_.cols))
+        const std::optional<uint32_t> at = plain_row(plain, place.segment, row_off, frame_.cols);
+        if (at && !all && !plain->dirty(*at, uint32_t(row_bytes)))
             continue;
+        Cell* row = frame_.cells.data() + std::size_t(r) * std::size_t(frame_.cols);
+        if (at) {
+            // Video memory holds each cell as its character, then its attribute.
+            std::memcpy(row, plain->bytes().data() + *at, row_bytes);
+            continue;
+        }
         for (int c = 0; c < frame_.cols; ++c) {
             auto off = uint16_t(row_off + uint32_t(c) * 2);
-            frame_.at(r, c) = Cell{m.mem().peek(place.segment, off),
-                                   m.mem().peek(place.segment, uint16_t(off + 1))};
+            row[c] = Cell{m.mem().peek(place.segment, off), m.mem().peek(place.segment, uint16_t(off + 1))};
         }
     }
     if (plain != nullptr)
