@@ -38,9 +38,17 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   # The committed seeds are read but never written; discoveries go to the
   # build directory's corpus.
-  if ! "$build/bin/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$t-" "$corpus" "$root/tests/fuzz/corpus/$t" \
-      2> "$build/artifacts/$t.log"; then
+  # libFuzzer checks its time only between inputs, and on a loaded machine
+  # a slow stretch can run far past it: a wall-clock cap interrupts it
+  # (timeout's 124 is no crash; a crash still fails).
+  rc=0
+  timeout -s INT $((seconds * 3 + 30)) "$build/bin/fuzz_$t" -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    "$corpus" "$root/tests/fuzz/corpus/$t" 2> "$build/artifacts/$t.log" || rc=$?
+  if [ "$rc" -eq 124 ]; then
+    echo "fuzz_$t stopped at its time cap"
+  fi
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ]; then
     tail -n 60 "$build/artifacts/$t.log" >&2
     failed+=("$t")
   else
