@@ -144,16 +144,34 @@ std::string AnsiWriter::sgr(uint8_t attr) const
     return s + 'm';
 }
 
+AnsiWriter::AnsiWriter(DisplayStyle style) : style_(style)
+{
+    for (int ch = 0; ch < 256; ++ch) {
+        std::string& g = glyphs_[std::size_t(ch)];
+        if (ch == 0) {
+            g = " ";
+        } else if (style_.utf8) {
+            g = cp437_to_utf8(uint8_t(ch));
+        } else {
+            char c = cp437_to_ascii(uint8_t(ch));
+            g = std::string(1, static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+        }
+    }
+}
+
 std::string AnsiWriter::glyph(Cell cell) const
 {
-    if (cell.ch == 0 || (!style_.colour && mono_hidden(cell.attr)))
-        return " ";
-    if (style_.utf8)
-        return cp437_to_utf8(cell.ch);
-    char c = cp437_to_ascii(cell.ch);
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-        c = ' ';
-    return std::string(1, c);
+    std::string s;
+    append_glyph(cell, s);
+    return s;
+}
+
+void AnsiWriter::append_glyph(Cell cell, std::string& out) const
+{
+    if (!style_.colour && mono_hidden(cell.attr))
+        out += ' ';
+    else
+        out += glyphs_[cell.ch];
 }
 
 std::string AnsiWriter::enter_sequence()
@@ -209,9 +227,9 @@ bool AnsiWriter::resend_gap(const Frame& frame, int row, int col, std::string& o
     std::string gap;
     for (int c = pos_col_; c < col; ++c) {
         const Cell& cell = frame.at(row, c);
-        if (pen_for(cell.attr) != pen_)
+        if (cell.attr != pen_attr_ && pen_for(cell.attr) != pen_)
             return false;
-        gap += glyph(cell);
+        append_glyph(cell, gap);
     }
     if (gap.size() >= horizontal(pos_col_, col).size())
         return false;
@@ -228,8 +246,11 @@ void AnsiWriter::send_row(const Frame& frame, int row, std::string& out)
             continue;
         if (!resend_gap(frame, row, c, out))
             move_to(row, c, out);
-        send_pen(pen_for(cell.attr), out);
-        out += glyph(cell);
+        if (cell.attr != pen_attr_) {
+            send_pen(pen_for(cell.attr), out);
+            pen_attr_ = cell.attr;
+        }
+        append_glyph(cell, out);
         // After the last column the terminal's cursor waits to wrap: only
         // a carriage return is sure to bring it back.
         if (++pos_col_ >= frame.cols)
@@ -264,6 +285,7 @@ std::string AnsiWriter::render(const Frame& frame)
         shape_.reset();
         out += "\x1b[0m\x1b[H\x1b[2J";
         pen_ = Pen{};
+        pen_attr_ = -1;
         pos_known_ = true;
         pos_row_ = pos_col_ = 0;
         shown_ = Frame(frame.rows, frame.cols);

@@ -6,6 +6,7 @@
 // takes the shortest of an absolute or a relative move.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,7 +59,7 @@ CursorShape cursor_shape_for(uint8_t start_line, uint8_t end_line, bool mode7);
 
 class AnsiWriter {
 public:
-    explicit AnsiWriter(DisplayStyle style) : style_(style) {}
+    explicit AnsiWriter(DisplayStyle style);
 
     // Forget what the terminal shows; the next render clears it and sends all.
     void invalidate() { valid_ = false; }
@@ -88,6 +89,7 @@ public:
 
 private:
     Pen pen_for(uint8_t attr) const;
+    void append_glyph(Cell cell, std::string& out) const;
     void send_row(const Frame& frame, int row, std::string& out);
     void send_pen(const Pen& pen, std::string& out);
     bool resend_gap(const Frame& frame, int row, int col, std::string& out);
@@ -97,7 +99,9 @@ private:
     DisplayStyle style_;
     bool valid_ = false;
     Frame shown_;
+    std::array<std::string, 256> glyphs_; // by CP437 code, in this style
     Pen pen_; // as the terminal has it; after a reset all off
+    int pen_attr_ = -1; // a PC attribute that gives pen_, -1 when not known
     bool pos_known_ = false; // pos_row_ is known
     int pos_row_ = 0;
     int pos_col_ = 0; // -1: somewhere on pos_row_, after its last column

@@ -425,7 +425,7 @@ TEST(AnsiWriterOnATerminal, RandomFramesShowExactly)
             for (unsigned seed = 1; seed <= 3; ++seed) {
                 SCOPED_TRACE(testing::Message() << "colour " << colour << " extra " << extra
                                                 << " seed " << seed);
-                AnsiWriter writer{pc::DisplayStyle{colour, true}};
+                AnsiWriter writer{pc::DisplayStyle{colour, seed != 2}}; // seed 2: ASCII
                 Frame frame(7, 11);
                 Emulator term(frame.rows + extra, frame.cols + extra);
                 Scribbler scribble{std::mt19937(seed)};
