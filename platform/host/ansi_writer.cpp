@@ -55,58 +55,117 @@ bool loses_a_flag(const AnsiWriter::Pen& from, const AnsiWriter::Pen& to)
            || (from.reverse && !to.reverse) || (from.blink && !to.blink);
 }
 
-std::string number(int n)
+int digits(int n)
 {
-    return std::to_string(n);
+    int d = 1;
+    for (; n >= 10; n /= 10)
+        ++d;
+    return d;
 }
+
+void append_number(std::string& out, int n)
+{
+    char buf[12];
+    int len = 0;
+    do {
+        buf[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0)
+        out += buf[--len];
+}
+
+// Moves are weighed by their length before any is written: a cursor move
+// comes with nearly every change.
 
 // ESC [ n letter, with the 1 left out as terminals assume it.
-std::string csi_count(int n, char letter)
+int csi_count_length(int n)
 {
-    return n == 1 ? std::string("\x1b[") + letter : "\x1b[" + number(n) + letter;
+    return n == 1 ? 3 : 3 + digits(n);
 }
 
-std::string horizontal(int from, int to)
+void append_csi_count(std::string& out, int n, char letter)
+{
+    out += "\x1b[";
+    if (n != 1)
+        append_number(out, n);
+    out += letter;
+}
+
+int horizontal_length(int from, int to)
 {
     if (to == from)
-        return "";
+        return 0;
+    if (to == 0 || from - to == 1)
+        return 1;
+    return csi_count_length(to > from ? to - from : from - to);
+}
+
+void append_horizontal(std::string& out, int from, int to)
+{
+    if (to == from)
+        return;
     if (to == 0)
-        return "\r";
-    if (to > from)
-        return csi_count(to - from, 'C');
-    return from - to == 1 ? "\b" : csi_count(from - to, 'D');
+        out += '\r';
+    else if (to > from)
+        append_csi_count(out, to - from, 'C');
+    else if (from - to == 1)
+        out += '\b';
+    else
+        append_csi_count(out, from - to, 'D');
 }
 
-std::string vertical(int from, int to)
+int vertical_length(int from, int to)
 {
-    if (to == from)
-        return "";
-    return to > from ? csi_count(to - from, 'B') : csi_count(from - to, 'A');
+    return to == from ? 0 : csi_count_length(to > from ? to - from : from - to);
 }
 
-std::string absolute(int row, int col)
+void append_vertical(std::string& out, int from, int to)
+{
+    if (to != from)
+        append_csi_count(out, to > from ? to - from : from - to, to > from ? 'B' : 'A');
+}
+
+int absolute_length(int row, int col)
 {
     if (col == 0)
-        return row == 0 ? "\x1b[H" : "\x1b[" + number(row + 1) + "H";
-    return "\x1b[" + number(row + 1) + ';' + number(col + 1) + 'H';
+        return row == 0 ? 3 : 3 + digits(row + 1);
+    return 4 + digits(row + 1) + digits(col + 1);
+}
+
+void append_absolute(std::string& out, int row, int col)
+{
+    out += "\x1b[";
+    if (row != 0 || col != 0)
+        append_number(out, row + 1);
+    if (col != 0) {
+        out += ';';
+        append_number(out, col + 1);
+    }
+    out += 'H';
 }
 
 // From the start of a row: line feeds go down without scrolling, as the
 // frame never reaches the terminal's last row from above it.
-std::string from_line_start(int from_row, int row, int col)
+bool line_feeds_down(int from_row, int row)
 {
-    std::string s = "\r";
-    if (row > from_row && row - from_row <= 3)
-        s.append(std::size_t(row - from_row), '\n');
-    else
-        s += vertical(from_row, row);
-    return s + horizontal(0, col);
+    return row > from_row && row - from_row <= 3;
 }
 
-void keep_shorter(std::string& best, std::string candidate)
+int from_line_start_length(int from_row, int row, int col)
 {
-    if (candidate.size() < best.size())
-        best = std::move(candidate);
+    int down = line_feeds_down(from_row, row) ? row - from_row : vertical_length(from_row, row);
+    return 1 + down + horizontal_length(0, col);
+}
+
+void append_from_line_start(std::string& out, int from_row, int row, int col)
+{
+    out += '\r';
+    if (line_feeds_down(from_row, row))
+        out.append(std::size_t(row - from_row), '\n');
+    else
+        append_vertical(out, from_row, row);
+    append_horizontal(out, 0, col);
 }
 
 } // namespace
@@ -189,14 +248,30 @@ void AnsiWriter::move_to(int row, int col, std::string& out)
 {
     if (pos_known_ && pos_row_ == row && pos_col_ == col)
         return;
-    std::string best = absolute(row, col);
-    if (pos_known_) {
-        if (pos_col_ >= 0)
-            keep_shorter(best, vertical(pos_row_, row) + horizontal(pos_col_, col));
-        // A carriage return is sound even past the last column.
-        keep_shorter(best, from_line_start(pos_row_, row, col));
+    enum class Way { Absolute, Relative, LineStart } way = Way::Absolute;
+    int best = absolute_length(row, col);
+    if (pos_known_ && pos_col_ >= 0) {
+        int len = vertical_length(pos_row_, row) + horizontal_length(pos_col_, col);
+        if (len < best) {
+            best = len;
+            way = Way::Relative;
+        }
     }
-    out += best;
+    // A carriage return is sound even past the last column.
+    if (pos_known_ && from_line_start_length(pos_row_, row, col) < best)
+        way = Way::LineStart;
+    switch (way) {
+    case Way::Absolute:
+        append_absolute(out, row, col);
+        break;
+    case Way::Relative:
+        append_vertical(out, pos_row_, row);
+        append_horizontal(out, pos_col_, col);
+        break;
+    case Way::LineStart:
+        append_from_line_start(out, pos_row_, row, col);
+        break;
+    }
     pos_known_ = true;
     pos_row_ = row;
     pos_col_ = col;
@@ -231,7 +306,7 @@ bool AnsiWriter::resend_gap(const Frame& frame, int row, int col, std::string& o
             return false;
         append_glyph(cell, gap);
     }
-    if (gap.size() >= horizontal(pos_col_, col).size())
+    if (gap.size() >= std::size_t(horizontal_length(pos_col_, col)))
         return false;
     out += gap;
     pos_col_ = col;
