@@ -205,16 +205,14 @@ std::string AnsiWriter::sgr(uint8_t attr) const
 
 AnsiWriter::AnsiWriter(DisplayStyle style) : style_(style)
 {
-    for (int ch = 0; ch < 256; ++ch) {
-        std::string& g = glyphs_[std::size_t(ch)];
-        if (ch == 0) {
-            g = " ";
-        } else if (style_.utf8) {
-            g = cp437_to_utf8(uint8_t(ch));
-        } else {
-            char c = cp437_to_ascii(uint8_t(ch));
-            g = std::string(1, static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+    glyphs_[0].push_back(' ');
+    for (std::size_t ch = 1; ch < glyphs_.size(); ++ch) {
+        if (style_.utf8) {
+            glyphs_[ch] = cp437_to_utf8(uint8_t(ch));
+            continue;
         }
+        char c = cp437_to_ascii(uint8_t(ch));
+        glyphs_[ch].push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
     }
 }
 
