@@ -7,6 +7,10 @@ namespace {
 
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
+bool is_printable(unsigned char b) { return b >= 0x20 && b != 0x7F; }
+
+// A final byte that libvterm takes as the end of a sequence and ignores.
+constexpr char IGNORED_FINAL = '~';
 
 } // namespace
 
@@ -22,16 +26,41 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Escape;
             else if (b == 0xC2)
                 state_ = State::LeadC2; // U+009B is CSI as well
+            else if (is_printable(b))
+                printed_ = true;
             break;
         case State::LeadC2:
             state_ = b == 0x9B ? State::Csi : State::Ground;
+            if (b != 0x9B)
+                printed_ = true;
             separators_ = 0;
+            plain_csi_ = true;
             if (b == 0x1B)
                 state_ = State::Escape;
             break;
         case State::Escape:
-            state_ = b == '[' ? State::Csi : (b == 0x1B ? State::Escape : State::Ground);
             separators_ = 0;
+            plain_csi_ = true;
+            if (b == '[')
+                state_ = State::Csi;
+            else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_')
+                state_ = State::String; // OSC, DCS and the like: text that is not shown
+            else if (b >= 0x20 && b <= 0x2F)
+                state_ = State::EscapeIntermediate; // e.g. ESC ( 0
+            else if (b != 0x1B)
+                state_ = State::Ground;
+            break;
+        case State::EscapeIntermediate:
+            if (b == 0x1B)
+                state_ = State::Escape;
+            else if (b >= 0x30 && b <= 0x7E)
+                state_ = State::Ground;
+            break;
+        case State::String:
+            if (b == 0x1B)
+                state_ = State::Escape; // ESC then backslash ends it
+            else if (b == 0x07 || b == 0x18 || b == 0x1A)
+                state_ = State::Ground;
             break;
         case State::Csi:
         case State::Dropping:
@@ -41,7 +70,13 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Ground; // CAN and SUB abandon the sequence
             } else if (is_final(b)) {
                 state_ = State::Ground;
+                if (b == 'b' && plain_csi_ && !printed_) {
+                    out.push_back(IGNORED_FINAL);
+                    keep = false;
+                }
             } else if (b >= 0x20 && b <= 0x3F) {
+                if (b >= 0x3C || b <= 0x2F)
+                    plain_csi_ = false; // private marker or intermediate
                 if (is_separator(b) && ++separators_ >= MAX_ARGUMENTS)
                     state_ = State::Dropping;
                 // Parameters and intermediates past the limit go; the

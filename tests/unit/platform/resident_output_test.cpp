@@ -82,3 +82,41 @@ TEST(StartText, ClearsTheScreenThenEndsEveryLineWithCrLf)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"repeat first", "\x1b[b", "\x1b[~"},
+        {"with a count and a control inside", "\x1b[\x05" "3b", "\x1b[\x05" "3~"},
+        {"after a title string", "\x1b]0;title\x07\x1b[b", "\x1b]0;title\x07\x1b[~"},
+        {"after a charset switch", "\x1b(0\x1b[b", "\x1b(0\x1b[~"},
+        {"after a character", "x\x1b[b", "x\x1b[b"},
+        {"private sequences keep their final", "\x1b[?1b", "\x1b[?1b"},
+    };
+    for (const Case& c : cases) {
+        pc::resident::CsiLimiter limiter;
+        std::string out;
+        limiter.filter(c.in, out);
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+}
+
+TEST(ScreenTracker, RepeatBeforeAnyCharacterDoesNotHang)
+{
+    pc::resident::ScreenTracker t(19, 60);
+    t.feed("\x1b]0;title\x07\x1b[b");
+    t.feed("ab\x1b[2b");
+    auto s = t.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(s.at(0, 0), true).ch, 'a');
+    EXPECT_EQ(pc::resident::pc_cell(s.at(0, 3), true).ch, 'b');
+    EXPECT_EQ(s.cursor_col, 4);
+}
+
+} // namespace
