@@ -8,6 +8,9 @@ namespace {
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
 bool is_printable(unsigned char b) { return b >= 0x20 && b != 0x7F; }
+// Controls that a terminal carries out in the middle of a sequence
+// without ending it (ESC, CAN and SUB do end it).
+bool is_c0_inside(unsigned char b) { return b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A; }
 
 // A final byte that libvterm takes as the end of a sequence and ignores.
 constexpr char IGNORED_FINAL = '~';
@@ -41,6 +44,8 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         case State::Escape:
             separators_ = 0;
             plain_csi_ = true;
+            if (is_c0_inside(b))
+                break; // carried out, and the sequence goes on
             if (b == '[')
                 state_ = State::Csi;
             else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_')
@@ -51,6 +56,8 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Ground;
             break;
         case State::EscapeIntermediate:
+            if (is_c0_inside(b))
+                break;
             if (b == 0x1B)
                 state_ = State::Escape;
             else if (b >= 0x30 && b <= 0x7E)
