@@ -7,7 +7,9 @@ namespace {
 
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
-bool is_printable(unsigned char b) { return b >= 0x20 && b != 0x7F; }
+// Only plain ASCII counts as surely printed: a UTF-8 sequence cut short by
+// a control prints nothing.
+bool is_printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // Controls that a terminal carries out in the middle of a sequence
 // without ending it (ESC, CAN and SUB do end it).
 bool is_c0_inside(unsigned char b) { return b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A; }
@@ -34,8 +36,6 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
             break;
         case State::LeadC2:
             state_ = b == 0x9B ? State::Csi : State::Ground;
-            if (b != 0x9B)
-                printed_ = true;
             separators_ = 0;
             plain_csi_ = true;
             if (b == 0x1B)

@@ -98,6 +98,7 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"with a count and a control inside", "\x1b[\x05" "3b", "\x1b[\x05" "3~"},
         {"after a title string", "\x1b]0;title\x07\x1b[b", "\x1b]0;title\x07\x1b[~"},
         {"after a charset switch", "\x1b(0\x1b[b", "\x1b(0\x1b[~"},
+        {"after a cut UTF-8 sequence", "\xf1\x1b[\x05" "b", "\xf1\x1b[\x05~"},
         {"after a character", "x\x1b[b", "x\x1b[b"},
         {"private sequences keep their final", "\x1b[?1b", "\x1b[?1b"},
     };
