@@ -30,6 +30,11 @@ ScreenTracker::ScreenTracker(int rows, int cols)
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+    // libvterm 0.1.4 loops for ever on a repeat (CSI b) before it has
+    // printed any character, however the child's bytes get there: one
+    // character is printed and erased again before the child's output.
+    constexpr std::string_view PRIME = " \r\x1b[K"; // a blank, should a repeat come first
+    vterm_input_write(vt_.get(), PRIME.data(), PRIME.size());
 }
 
 ScreenTracker::~ScreenTracker() = default;

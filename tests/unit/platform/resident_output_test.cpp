@@ -122,3 +122,16 @@ TEST(ScreenTracker, RepeatBeforeAnyCharacterDoesNotHang)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScreenTracker, RepeatAfterBytesLibvtermIgnoresDoesNotHang)
+{
+    pc::resident::ScreenTracker t(4, 10);
+    t.feed("\x1b\x84[\x05" "b");
+    auto s = t.snapshot();
+    EXPECT_EQ(s.cursor_row, 0);
+    EXPECT_EQ(pc::resident::pc_cell(s.at(0, 0), true).ch, ' ');
+}
+
+} // namespace
