@@ -12,7 +12,12 @@ bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
 bool is_printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // Controls that a terminal carries out in the middle of a sequence
 // without ending it (ESC, CAN and SUB do end it).
-bool is_c0_inside(unsigned char b) { return b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A; }
+// Bytes above 127 inside an escape sequence are dropped by libvterm, which
+// goes on with the sequence.
+bool is_c0_inside(unsigned char b)
+{
+    return (b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A) || b >= 0x80;
+}
 
 // A final byte that libvterm takes as the end of a sequence and ignores.
 constexpr char IGNORED_FINAL = '~';

@@ -34,6 +34,7 @@ TEST(CsiLimiter, KeepsSixteenArgumentsAndTheFinalByte)
         {"C1 CSI", "\xc2\x9b" + args(18) + "m", "\xc2\x9b" + args(16) + "m"},
         {"ESC restarts", "\x1b[" + args(17) + "\x1b[2J", "\x1b[" + args(16) + "\x1b[2J"},
         {"control between ESC and [", "\x1b\b[" + args(20) + "m", "\x1b\b[" + args(16) + "m"},
+        {"high bytes between ESC and [", "\x1b\xff\x16[" + args(20) + "m", "\x1b\xff\x16[" + args(16) + "m"},
         {"separators outside CSI", "\x1b]0;" + std::string(30, ';') + "\x07", "\x1b]0;" + std::string(30, ';') + "\x07"},
     };
     for (const Case& c : cases) {
