@@ -15,7 +15,6 @@
 #include "platform/host/terminal.h"
 #include "platform/host/tty_mode.h"
 #include "platform/machine.h"
-#include "platform/resident/overlay_painter.h"
 
 namespace pc::resident {
 
@@ -98,6 +97,10 @@ Session::Session(SessionOptions options, SessionEvents events)
     if (!options_.shown_before.empty()) {
         ground_.feed(options_.shown_before);
         worker_.post(options_.shown_before);
+    }
+    if (tty_ && !options_.alt_screen) {
+        send(AltScreenProbe::query());
+        probe_.emplace(now_ms());
     }
 }
 
@@ -188,6 +191,7 @@ void Session::loop_once(int max_wait_ms)
             read_terminal();
     }
     now = now_ms();
+    settle_probe(now);
     if (!frozen)
         route_input(now);
     fire_ticks(now);
@@ -274,7 +278,10 @@ void Session::read_terminal()
     char buf[4096];
     ssize_t got = ::read(options_.in_fd, buf, sizeof buf);
     if (got > 0) {
-        router_.add(std::string_view(buf, std::size_t(got)), now_ms());
+        std::string_view bytes(buf, std::size_t(got));
+        uint64_t now = now_ms();
+        router_.add(probe_ ? probe_->take(bytes, now) : std::string(bytes), now);
+        settle_probe(now);
         return;
     }
     if (got == 0 || (errno != EAGAIN && errno != EINTR))
@@ -340,9 +347,11 @@ void Session::resize(int rows, int cols)
         return;
     }
     // The box stays: the terminal may have cut or moved what it showed,
-    // so the child's screen is taken again and the box drawn anew.
+    // so the child's screen is painted again and the box drawn anew.
     worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
-    std::string out = draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
+    resized_in_box_ = true;
+    std::string out = repaint_backdrop(shown_);
+    out += draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
     video_.take_changed();
     send(out);
     if (machine_)
@@ -444,7 +453,25 @@ void Session::open_procedure()
     video_.set_base(std::move(base));
     depth_ = 1;
     set_machine_cursor();
-    send(open_overlay(shown_.modes));
+    way_ = choose_overlay_way(shown_, terminal_alt_screen());
+    resized_in_box_ = false;
+    send(open_overlay(shown_, way_));
+}
+
+// Not answered yet: the box goes over the child's screen.
+bool Session::terminal_alt_screen()
+{
+    settle_probe(now_ms());
+    return options_.alt_screen.value_or(false);
+}
+
+void Session::settle_probe(uint64_t now)
+{
+    if (!probe_ || !probe_->done(now))
+        return;
+    options_.alt_screen = probe_->keeps_alt_screen();
+    router_.add(probe_->release(), now);
+    probe_.reset();
 }
 
 void Session::set_machine_cursor()
@@ -467,7 +494,8 @@ void Session::set_machine_cursor()
 
 void Session::close_procedure()
 {
-    send(close_overlay(shown_, video_.covered_rect()));
+    send(close_overlay(shown_, video_.covered_rect(), way_, resized_in_box_));
+    resized_in_box_ = false;
     video_.clear_overlay();
     depth_ = 0;
     update_geometry();

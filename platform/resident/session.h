@@ -21,9 +21,11 @@
 #include "platform/host/ansi_writer.h"
 #include "platform/host/host.h"
 #include "platform/host/key_decoder.h"
+#include "platform/resident/alt_screen_probe.h"
 #include "platform/resident/hosted_video.h"
 #include "platform/resident/input_router.h"
 #include "platform/resident/output_ground.h"
+#include "platform/resident/overlay_painter.h"
 #include "platform/resident/pty_child.h"
 #include "platform/resident/tracking_worker.h"
 
@@ -51,6 +53,9 @@ struct SessionOptions {
     // (starting with a screen clear), tracked as if the child had written
     // it, so that a box closed over it gives back those cells too.
     std::string shown_before;
+    // Whether the terminal keeps an alternate screen a box may be drawn
+    // on. Unset: asked of the terminal when the session takes it, else no.
+    std::optional<bool> alt_screen;
 };
 
 struct SessionEvents {
@@ -131,6 +136,8 @@ private:
     void set_machine_cursor();
     void update_geometry();
     void drain_child();
+    bool terminal_alt_screen();
+    void settle_probe(uint64_t now);
 
     SessionOptions options_;
     SessionEvents events_;
@@ -157,6 +164,9 @@ private:
     uint64_t last_output_ = 0;
     int depth_ = 0;
     ScreenSnapshot shown_; // the child's screen under the procedure
+    OverlayWay way_;       // how the procedure's box is drawn
+    bool resized_in_box_ = false;
+    std::optional<AltScreenProbe> probe_;
 };
 
 } // namespace pc::resident
