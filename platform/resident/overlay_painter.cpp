@@ -58,6 +58,37 @@ std::string charsets_sgr(const Charsets& c)
     return out;
 }
 
+// Cells written as the child wrote them: line drawing that the child drew
+// with the DEC set is drawn with it again (G0, shifted in).
+class CellWriter {
+public:
+    explicit CellWriter(std::string& out) : out_(out) {}
+    ~CellWriter()
+    {
+        if (graphics_)
+            out_ += "\x1b(B";
+    }
+    CellWriter(const CellWriter&) = delete;
+    CellWriter& operator=(const CellWriter&) = delete;
+
+    void write(const TrackedCell& cell, const PenExtras& extras)
+    {
+        char ascii = extras.dec_graphics ? dec_graphics_ascii(cell.chars[0]) : 0;
+        if ((ascii != 0) != graphics_) {
+            graphics_ = ascii != 0;
+            out_ += graphics_ ? "\x1b(0" : "\x1b(B";
+        }
+        if (ascii)
+            out_ += ascii;
+        else
+            out_ += cell_utf8(cell);
+    }
+
+private:
+    std::string& out_;
+    bool graphics_ = false;
+};
+
 // Writes the character under the cursor again, which leaves the cursor
 // after it in the last column with the wrap pending, as the child had it.
 void recreate_pending_wrap(const ScreenSnapshot& s, std::string& out)
@@ -70,7 +101,7 @@ void recreate_pending_wrap(const ScreenSnapshot& s, std::string& out)
     out += "\x1b(B";
     out += SI;
     out += cell_sgr(cell, s.extras[cell.tag]);
-    out += cell_utf8(cell);
+    CellWriter(out).write(cell, s.extras[cell.tag]);
     out += s.pen_sgr;
     out += charsets_sgr(s.charsets);
 }
@@ -111,6 +142,7 @@ void paint_row(const ScreenSnapshot& s, int row, std::string& out)
         skip = 0;
     };
     bool after_wide = false;
+    CellWriter writer(out);
     for (int col = 0; col < s.cols; ++col) {
         const TrackedCell& cell = s.at(row, col);
         if (cell.right_half()) {
@@ -146,7 +178,7 @@ void paint_row(const ScreenSnapshot& s, int row, std::string& out)
             out += ' '; // the left half of a wide character written over
             continue;
         }
-        out += cell_utf8(cell);
+        writer.write(cell, s.extras[cell.tag]);
         after_wide = cell.width == 2 && width == 2;
     }
 }

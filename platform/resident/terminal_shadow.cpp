@@ -95,28 +95,31 @@ void write_sgr(const std::vector<std::string>& groups, std::string& out)
 
 } // namespace
 
-PenExtras TerminalShadow::Rendition::extras() const
+PenExtras TerminalShadow::extras_of(const Pen& pen)
 {
+    const Rendition& r = pen.rendition;
     PenExtras e;
     auto add = [&e](std::string_view p) {
         if (!e.sgr.empty())
             e.sgr += ';';
         e.sgr += p;
     };
-    if (dim)
+    if (r.dim)
         add("2");
-    if (rapid_blink)
+    if (r.rapid_blink)
         add("6");
-    if (conceal)
+    if (r.conceal)
         add("8");
-    if (overline)
+    if (r.overline)
         add("53");
-    if (underline_style >= 3)
-        add("4:" + std::to_string(underline_style));
-    if (!underline_colour.empty())
-        add(underline_colour);
-    e.fg_256 = fg_256;
-    e.bg_256 = bg_256;
+    if (r.underline_style >= 3)
+        add("4:" + std::to_string(r.underline_style));
+    if (!r.underline_colour.empty())
+        add(r.underline_colour);
+    e.fg_256 = r.fg_256;
+    e.bg_256 = r.bg_256;
+    const Charsets& c = pen.charsets;
+    e.dec_graphics = (c.gl ? c.g1 : c.g0) == '0';
     return e;
 }
 
@@ -136,7 +139,21 @@ void TerminalShadow::filter(std::string_view bytes, std::string& out)
         }
         step(bytes[i], out);
         ++i;
+        if (retag_ && state_ == State::Ground)
+            retag(out);
     }
+}
+
+// The character set in use is part of what a cell keeps: its number is
+// given to libvterm once the sequence that changed it has ended.
+void TerminalShadow::retag(std::string& out)
+{
+    retag_ = false;
+    uint8_t tag = tag_for(extras_of(pen_));
+    if (tag == pen_.tag)
+        return;
+    pen_.tag = tag;
+    out += "\x1b[" + std::to_string(10 + tag) + "m";
 }
 
 void TerminalShadow::step(char ch, std::string& out)
@@ -284,6 +301,9 @@ void TerminalShadow::control(uint8_t b)
         pen_.charsets.gl = 1;
     else if (b == SI)
         pen_.charsets.gl = 0;
+    else
+        return;
+    retag_ = true;
 }
 
 void TerminalShadow::end_escape(uint8_t final, std::string& out)
@@ -302,6 +322,7 @@ void TerminalShadow::end_escape(uint8_t final, std::string& out)
         pen_.charsets.g0 = char(final);
     else if (intermediates_ == ")")
         pen_.charsets.g1 = char(final);
+    retag_ = true;
 }
 
 void TerminalShadow::end_csi(uint8_t final, std::string& out)
@@ -485,7 +506,7 @@ void TerminalShadow::rewrite_sgr(std::string& out)
             break; // fonts (10-19) and what libvterm ignores are left out
         }
     }
-    uint8_t tag = tag_for(r.extras());
+    uint8_t tag = tag_for(extras_of(pen_));
     if (tag != pen_.tag || (reset_seen && tag != 0))
         to_vterm.push_back(std::to_string(10 + tag));
     pen_.tag = tag;

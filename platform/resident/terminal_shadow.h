@@ -11,7 +11,11 @@
 //   overline, underline styles and colour, 38;5;N for the first 16
 //   colours): these "extras" are numbered, and the number is given to
 //   libvterm as the cell's font (SGR 11-19), so each cell carries it; the
-//   colon forms of colours are given in the semicolon form libvterm reads.
+//   colon forms of colours are given in the semicolon form libvterm reads;
+//   whether DEC line drawing was in use is kept the same way, so that such
+//   cells are drawn again as the terminal first drew them;
+// - the cursor save and restore CSI s and CSI u, which libvterm does not
+//   take as such: they are given as ESC 7 and ESC 8.
 #pragma once
 
 #include <array>
@@ -28,8 +32,9 @@ struct PenExtras {
     std::string sgr;     // SGR parameters to add after libvterm's ("2;53;58:5:196")
     bool fg_256 = false; // a colour below 16 given as 38;5;N
     bool bg_256 = false;
+    bool dec_graphics = false; // written with DEC line drawing in use
     bool operator==(const PenExtras&) const = default;
-    bool empty() const { return sgr.empty() && !fg_256 && !bg_256; }
+    bool empty() const { return sgr.empty() && !fg_256 && !bg_256 && !dec_graphics; }
 };
 
 // Font numbers 1-9 carry extras; 0 is a pen without any.
@@ -67,7 +72,6 @@ private:
         int underline_style = 0; // 3 curly, 4 dotted, 5 dashed; else none of these
         std::string underline_colour; // the child's own spelling, e.g. "58;5;196"
         bool fg_256 = false, bg_256 = false;
-        PenExtras extras() const;
     };
     struct Pen {
         Rendition rendition;
@@ -85,6 +89,8 @@ private:
     void control(uint8_t b);
     void rewrite_sgr(std::string& out);
     void rewrite_dec_modes(uint8_t final, std::string& out);
+    static PenExtras extras_of(const Pen& pen);
+    void retag(std::string& out);
     void save();
     void restore(std::string& out);
     void reset();
@@ -98,6 +104,7 @@ private:
     char leader_ = 0;
 
     bool insert_ = false;
+    bool retag_ = false; // the character set changed since the cell number was given
     Pen pen_;
     Pen saved_;
     ExtrasTable table_{};

@@ -181,6 +181,34 @@ int vterm_width(uint32_t cp)
     return width;
 }
 
+char dec_graphics_ascii(uint32_t cp)
+{
+    // libvterm's own table, read back from a scratch terminal once.
+    static const std::unordered_map<uint32_t, char> table = [] {
+        std::unordered_map<uint32_t, char> t;
+        struct Free {
+            void operator()(VTerm* vt) const { vterm_free(vt); }
+        };
+        std::unique_ptr<VTerm, Free> vt{vterm_new(1, 40)};
+        vterm_set_utf8(vt.get(), 1);
+        VTermScreen* screen = vterm_obtain_screen(vt.get());
+        vterm_screen_reset(screen, 1);
+        std::string bytes = "\x1b(0";
+        for (char c = 0x5F; c <= 0x7E; ++c)
+            bytes += c;
+        vterm_input_write(vt.get(), bytes.data(), bytes.size());
+        for (int col = 0; col <= 0x7E - 0x5F; ++col) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{0, col}, &cell);
+            if (cell.chars[0] >= 0x80)
+                t.emplace(cell.chars[0], char(0x5F + col));
+        }
+        return t;
+    }();
+    auto it = table.find(cp);
+    return it == table.end() ? 0 : it->second;
+}
+
 uint8_t pc_colour(const VTermColor& colour, uint8_t default_colour)
 {
     if (is_default(colour))

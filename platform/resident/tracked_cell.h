@@ -51,4 +51,7 @@ void append_utf8(std::string& out, uint32_t cp);
 // disagrees was half overwritten, which libvterm does not clean up.
 int vterm_width(uint32_t cp);
 
+// The ASCII character that shows cp in DEC line drawing (ESC ( 0), or 0.
+char dec_graphics_ascii(uint32_t cp);
+
 } // namespace pc::resident

@@ -75,11 +75,16 @@ std::string reporting_exit(const std::string& command)
     return command + "; echo EXIT=$?; sleep 60";
 }
 
-TmuxSession::TmuxSession(const std::string& shell_command, int cols, int rows)
+TmuxSession::TmuxSession(const std::string& shell_command, int cols, int rows,
+                         const std::vector<std::pair<std::string, std::string>>& options)
     : socket_(unique_socket_name(this))
 {
-    tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(cols), "-y",
-          std::to_string(rows), shell_command});
+    std::vector<std::string> args = {"-f", "/dev/null", "start-server", ";"};
+    for (const auto& [name, value] : options)
+        args.insert(args.end(), {"set-option", "-g", name, value, ";"});
+    args.insert(args.end(), {"new-session", "-d", "-x", std::to_string(cols), "-y",
+                             std::to_string(rows), shell_command});
+    tmux(args);
 }
 
 TmuxSession::~TmuxSession()
@@ -134,6 +139,14 @@ bool TmuxSession::wait_gone(std::string_view text, int timeout_ms) const
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     } while (std::chrono::steady_clock::now() < end);
     return false;
+}
+
+std::string TmuxSession::format(const std::string& fmt) const
+{
+    std::string out = tmux({"display-message", "-p", fmt}).out;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
 }
 
 void TmuxSession::resize(int cols, int rows) const

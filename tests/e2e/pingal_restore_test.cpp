@@ -1,0 +1,272 @@
+// PINGAL's box over screens that are hard to give back, in tmux: after
+// Alt-B and Escape, every cell (characters and attributes), the cursor and
+// the modes tmux reports must be as before. Each screen is set up by a
+// small script hosted under PINGAL; the script then waits for Enter and
+// writes a little more, which shows the state the box must not have
+// changed (character sets, insert mode, a pending wrap, the pen); that
+// last screen is compared with a twin session that never saw the box.
+//
+// Each screen is tried three ways: the child on the main screen (the box
+// goes on tmux's alternate screen), the child on the alternate screen and
+// tmux without alternate screens (the box goes over the child's screen and
+// the rows are painted again from the tracker).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace {
+
+const std::string PINGAL = BIN_DIR "/pingal";
+constexpr const char* BOX_MARK = "Pingal (tm)";
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path()
+                / ("pingal-restore-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name) << text;
+        return (path_ / name).string();
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// What tmux shows: every row with its SGR, and the cursor and modes.
+struct Look {
+    std::string cells;
+    std::string state;
+    bool operator==(const Look&) const = default;
+};
+
+void PrintTo(const Look& l, std::ostream* os)
+{
+    *os << l.state;
+}
+
+Look look(const e2e::TmuxSession& s)
+{
+    return {s.screen(true),
+            s.format("cursor #{cursor_x},#{cursor_y} visible=#{cursor_flag} insert=#{insert_flag}"
+                     " alt=#{alternate_on} origin=#{origin_flag} wrap=#{wrap_flag}"
+                     " keypad=#{keypad_cursor_flag} region=#{scroll_region_upper}-"
+                     "#{scroll_region_lower}")};
+}
+
+// The look once two captures in a row agree.
+Look settled_look(const e2e::TmuxSession& s)
+{
+    Look last = look(s);
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Look now = look(s);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// The rows that differ, for a readable failure.
+std::string differences(const Look& a, const Look& b)
+{
+    std::string out;
+    if (a.state != b.state)
+        out += "state: " + a.state + "\n    vs " + b.state + "\n";
+    std::istringstream x(a.cells), y(b.cells);
+    std::string rx, ry;
+    for (int row = 1;; ++row) {
+        bool more_x = bool(std::getline(x, rx));
+        bool more_y = bool(std::getline(y, ry));
+        if (!more_x && !more_y)
+            break;
+        if (rx != ry)
+            out += "row " + std::to_string(row) + ": " + rx + "\n    vs " + ry + "\n";
+        rx.clear();
+        ry.clear();
+    }
+    return out;
+}
+
+enum class Way { MainScreen, ChildOnAltScreen, TerminalWithoutAlt };
+
+const char* name_of(Way w)
+{
+    switch (w) {
+    case Way::MainScreen: return "child on the main screen";
+    case Way::ChildOnAltScreen: return "child on the alternate screen";
+    case Way::TerminalWithoutAlt: return "terminal without an alternate screen";
+    }
+    return "";
+}
+
+// Seven rows of the shell's text above and into the box.
+constexpr const char* PROLOGUE =
+    "stty -echo; printf '\\033[H\\033[2J'; i=1; while [ $i -le 7 ]; do "
+    "echo \"row $i of the screen, long enough to reach under the box: $i$i$i$i$i$i$i$i$i\"; "
+    "i=$((i+1)); done; ";
+
+struct ScreenCase {
+    const char* name;
+    std::string body;  // draws the screen, from row 8
+    const char* ready; // text that shows once it is drawn
+    std::string after; // written when Enter comes
+    std::vector<Way> ways;
+};
+
+const std::vector<Way> ALL_WAYS = {Way::MainScreen, Way::ChildOnAltScreen, Way::TerminalWithoutAlt};
+
+// A hosted script and its twin, which never sees the box.
+struct Pair {
+    std::unique_ptr<e2e::TmuxSession> boxed;
+    std::unique_ptr<e2e::TmuxSession> twin;
+};
+
+Pair start_pair(const ScratchDir& dir, const std::string& script, Way way, int cols = 80,
+                int rows = 25)
+{
+    std::string command = "cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS " + PINGAL
+                          + " -- sh " + script + "; echo EXIT=$?; sleep 60";
+    std::vector<std::pair<std::string, std::string>> options;
+    if (way == Way::TerminalWithoutAlt)
+        options.emplace_back("alternate-screen", "off");
+    Pair p;
+    p.boxed = std::make_unique<e2e::TmuxSession>(command, cols, rows, options);
+    p.twin = std::make_unique<e2e::TmuxSession>(command, cols, rows, options);
+    return p;
+}
+
+std::string script_for(const ScreenCase& c, Way way)
+{
+    std::string enter_alt = way == Way::ChildOnAltScreen ? "printf '\\033[?1049h'; " : "";
+    return enter_alt + PROLOGUE + c.body + "; read x; " + c.after + "; sleep 60\n";
+}
+
+// Alt-B, then Escape once the box is up; the look of the screen after.
+::testing::AssertionResult pop_box(const e2e::TmuxSession& s)
+{
+    s.send_keys({"M-b"});
+    if (!s.wait_for(BOX_MARK))
+        return ::testing::AssertionFailure() << "no box:\n" << s.screen();
+    s.send_keys({"Escape"});
+    if (!s.wait_gone(BOX_MARK))
+        return ::testing::AssertionFailure() << "the box stays:\n" << s.screen();
+    return ::testing::AssertionSuccess();
+}
+
+void check_screen_comes_back(const ScreenCase& c)
+{
+    for (Way way : c.ways) {
+        SCOPED_TRACE(std::string(c.name) + ", " + name_of(way));
+        ScratchDir dir;
+        Pair p = start_pair(dir, dir.write("screen.sh", script_for(c, way)), way);
+        ASSERT_TRUE(p.boxed->wait_for(c.ready)) << p.boxed->screen();
+        ASSERT_TRUE(p.twin->wait_for(c.ready)) << p.twin->screen();
+        Look before = settled_look(*p.boxed);
+        ASSERT_TRUE(pop_box(*p.boxed));
+        Look after = settled_look(*p.boxed);
+        EXPECT_EQ(before, after) << differences(before, after);
+
+        p.boxed->send_keys({"Enter"});
+        p.twin->send_keys({"Enter"});
+        Look boxed = settled_look(*p.boxed);
+        Look twin = settled_look(*p.twin);
+        EXPECT_EQ(twin, boxed) << differences(twin, boxed);
+    }
+}
+
+TEST(PingalRestore, WideCharactersThatTrackerAndTerminalMeasureDifferently)
+{
+    check_screen_comes_back(
+        {"emoji, joined emoji and CJK half overwritten",
+         "r=8; while [ $r -le 15 ]; do "
+         "printf 'row %d a\\360\\237\\245\\272b\\360\\237\\253\\240c"
+         "\\360\\237\\221\\251\\342\\200\\215\\360\\237\\222\\273d "
+         "\\344\\270\\255\\346\\226\\207\\344\\270\\255\\346\\226\\207 wide "
+         "\\360\\237\\245\\272\\360\\237\\245\\272\\360\\237\\245\\272 end\\n' $r; r=$((r+1)); done; "
+         "printf '\\033[10;24Hx\\033[12;26Hy\\033[18;1H'",
+         "end", "printf 'z'", ALL_WAYS});
+}
+
+TEST(PingalRestore, WideCharactersWrappingDifferentlyComeBackFromTheTerminal)
+{
+    // Rows the terminal wraps and the tracker does not: only the terminal
+    // itself can give them back.
+    check_screen_comes_back(
+        {"emoji rows wider than the screen",
+         "r=8; while [ $r -le 16 ]; do printf 'row %d ' $r; j=0; while [ $j -lt 37 ]; do "
+         "printf '\\360\\237\\245\\272'; j=$((j+1)); done; printf 'end\\n'; r=$((r+1)); done",
+         "end", "printf 'z'", {Way::MainScreen}});
+}
+
+TEST(PingalRestore, RenditionsTheTrackerDoesNotModel)
+{
+    check_screen_comes_back(
+        {"underline colour and styles, dim, conceal, rapid blink, overline, colour forms",
+         "r=0; while [ $r -le 3 ]; do "
+         "printf '\\033[4;58;5;196mspell\\033[0m \\033[4:3;58:2::0:200:0mcurly\\033[0m "
+         "\\033[2mdim\\033[0m \\033[8mhidden\\033[0m \\033[6mfast\\033[0m \\033[53mover\\033[0m "
+         "\\033[4:4mdots\\033[0m under the box\\n'; "
+         "printf '\\033[38:2::255:100:0mcolon\\033[0m \\033[38;5;1mlow\\033[0m "
+         "\\033[48;5;4mlowbg\\033[0m \\033[1;38;5;2mbold\\033[0m \\033[38;5;200;48;2;1;2;3mhigh"
+         "\\033[0m \\033[7;9;3mrev\\033[0m under the box\\n'; r=$((r+1)); done; echo ready",
+         "ready", "printf '\\033[4;58;5;33mpen'", ALL_WAYS});
+}
+
+TEST(PingalRestore, ModesTheBoxIsDrawnWithout)
+{
+    const std::vector<ScreenCase> cases = {
+        {"insert mode",
+         "r=8; while [ $r -le 15 ]; do "
+         "echo \"row $r: text under the box that goes on to the right edge of the screen|\"; "
+         "r=$((r+1)); done; printf '\\033[4h'",
+         "row 15", "printf '\\033[9;3HINS'", ALL_WAYS},
+        {"reverse screen",
+         "echo 'text under the box'; printf '\\033[7mreversed\\033[0m plain\\n\\033[?5h'; echo done",
+         "done", "printf 'X'", ALL_WAYS},
+        {"line drawing shifted in and restored by ESC 8",
+         "printf '\\033)0\\016\\033[10;20Hlqqqqk\\0337\\017\\033[11;20Hplain\\0338'",
+         "plain", "printf 'qqqqk'", ALL_WAYS},
+        {"pending wrap", "printf '\\033[12;1H%080d' 0", "00000000", "printf 'W'", ALL_WAYS},
+        {"scroll region, origin mode, cursor keys",
+         "printf '\\033[5;20r\\033[?6h\\033[?1h\\033[1;33m\\033[3;4Hready'", "ready",
+         "printf 'M\\n\\n\\n'", ALL_WAYS},
+    };
+    for (const ScreenCase& c : cases)
+        check_screen_comes_back(c);
+}
+
+TEST(PingalRestore, TheOldAlternateScreen)
+{
+    // Mode 47, the smcup of several terminfo entries: the shell's text
+    // under the box is the terminal's main screen again.
+    check_screen_comes_back(
+        {"mode 47",
+         "r=8; while [ $r -le 16 ]; do echo \"shell text under the box, row $r\"; r=$((r+1)); done; "
+         "printf '\\033[?47h\\033[H\\033[2Jfull screen program\\033[?47l'; echo back",
+         "back", "printf 'after'", {Way::MainScreen}});
+}
+
+} // namespace
