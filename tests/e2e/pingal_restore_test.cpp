@@ -12,103 +12,22 @@
 // the rows are painted again from the tracker).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <thread>
 
+#include "restore_rig.h"
 #include "tmux_session.h"
 
 namespace {
 
-const std::string PINGAL = BIN_DIR "/pingal";
-constexpr const char* BOX_MARK = "Pingal (tm)";
-
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path()
-                / ("pingal-restore-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name) << text;
-        return (path_ / name).string();
-    }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// What tmux shows: every row with its SGR, and the cursor and modes.
-struct Look {
-    std::string cells;
-    std::string state;
-    bool operator==(const Look&) const = default;
-};
-
-void PrintTo(const Look& l, std::ostream* os)
-{
-    *os << l.state;
-}
-
-Look look(const e2e::TmuxSession& s)
-{
-    return {s.screen(true),
-            s.format("cursor #{cursor_x},#{cursor_y} visible=#{cursor_flag} insert=#{insert_flag}"
-                     " alt=#{alternate_on} origin=#{origin_flag} wrap=#{wrap_flag}"
-                     " keypad=#{keypad_cursor_flag} region=#{scroll_region_upper}-"
-                     "#{scroll_region_lower}")};
-}
-
-// The look once two captures in a row agree.
-Look settled_look(const e2e::TmuxSession& s)
-{
-    Look last = look(s);
-    for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        Look now = look(s);
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
-// The rows that differ, for a readable failure.
-std::string differences(const Look& a, const Look& b)
-{
-    std::string out;
-    if (a.state != b.state)
-        out += "state: " + a.state + "\n    vs " + b.state + "\n";
-    std::istringstream x(a.cells), y(b.cells);
-    std::string rx, ry;
-    for (int row = 1;; ++row) {
-        bool more_x = bool(std::getline(x, rx));
-        bool more_y = bool(std::getline(y, ry));
-        if (!more_x && !more_y)
-            break;
-        if (rx != ry)
-            out += "row " + std::to_string(row) + ": " + rx + "\n    vs " + ry + "\n";
-        rx.clear();
-        ry.clear();
-    }
-    return out;
-}
+using e2e::differences;
+using e2e::Look;
+using e2e::ScratchDir;
+using e2e::settled_look;
+using e2e::BOX_MARK;
+using e2e::PINGAL;
 
 enum class Way { MainScreen, ChildOnAltScreen, TerminalWithoutAlt };
 
@@ -164,17 +83,7 @@ std::string script_for(const ScreenCase& c, Way way)
     return enter_alt + PROLOGUE + c.body + "; read x; " + c.after + "; sleep 60\n";
 }
 
-// Alt-B, then Escape once the box is up; the look of the screen after.
-::testing::AssertionResult pop_box(const e2e::TmuxSession& s)
-{
-    s.send_keys({"M-b"});
-    if (!s.wait_for(BOX_MARK))
-        return ::testing::AssertionFailure() << "no box:\n" << s.screen();
-    s.send_keys({"Escape"});
-    if (!s.wait_gone(BOX_MARK))
-        return ::testing::AssertionFailure() << "the box stays:\n" << s.screen();
-    return ::testing::AssertionSuccess();
-}
+using e2e::pop_box;
 
 void check_screen_comes_back(const ScreenCase& c)
 {
@@ -267,6 +176,101 @@ TEST(PingalRestore, TheOldAlternateScreen)
          "r=8; while [ $r -le 16 ]; do echo \"shell text under the box, row $r\"; r=$((r+1)); done; "
          "printf '\\033[?47h\\033[H\\033[2Jfull screen program\\033[?47l'; echo back",
          "back", "printf 'after'", {Way::MainScreen}});
+}
+
+} // namespace
+
+namespace {
+
+bool box_pieces_left(const std::string& screen)
+{
+    for (const char* piece : {BOX_MARK, "\xe2\x95\x92", "\xe2\x95\x95", "\xe2\x94\x82", "\xe2\x95\x98"})
+        if (screen.find(piece) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(PingalRestore, TheTerminalResizedWithTheBoxUp)
+{
+    // A scrolled screen grows while the box is up (tmux brings lines back
+    // from its history), or a full-screen child redraws itself at the new
+    // size; either way the screen after Escape is the twin's, which was
+    // resized without a box.
+    const std::string scrolled =
+        "i=1; while [ $i -le 60 ]; do echo \"scrolled line $i\"; i=$((i+1)); done; "
+        "printf 'ready'; sleep 600\n";
+    const std::string redrawing =
+        "printf '\\033[?1049h'; draw() { printf '\\033[H\\033[2J'; set -- $(stty size); r=1; "
+        "while [ $r -le $1 ]; do printf '\\033[%d;1Hrow %d of %d x %d' $r $r $1 $2; r=$((r+1)); "
+        "done; printf '\\033[2;5Hready'; }; trap draw WINCH; draw; "
+        "while :; do sleep 0.05; done\n";
+    const std::pair<Way, const std::string*> cases[] = {
+        {Way::MainScreen, &scrolled},
+        {Way::ChildOnAltScreen, &redrawing},
+        {Way::TerminalWithoutAlt, &scrolled},
+    };
+    for (auto [way, script] : cases) {
+        for (auto [from, to] : {std::pair{std::pair{80, 25}, std::pair{100, 30}},
+                                std::pair{std::pair{100, 30}, std::pair{80, 25}}}) {
+            SCOPED_TRACE(std::string(name_of(way)) + ", " + std::to_string(from.first) + "x"
+                         + std::to_string(from.second) + " to " + std::to_string(to.first) + "x"
+                         + std::to_string(to.second));
+            ScratchDir dir;
+            Pair p = start_pair(dir, dir.write("screen.sh", *script), way, from.first, from.second);
+            ASSERT_TRUE(p.boxed->wait_for("ready")) << p.boxed->screen();
+            ASSERT_TRUE(p.twin->wait_for("ready")) << p.twin->screen();
+            p.boxed->send_keys({"M-b"});
+            ASSERT_TRUE(p.boxed->wait_for(BOX_MARK)) << p.boxed->screen();
+            p.boxed->resize(to.first, to.second);
+            p.twin->resize(to.first, to.second);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(p.boxed->wait_for(BOX_MARK)) << "the box is drawn again";
+            p.boxed->send_keys({"Escape"});
+            ASSERT_TRUE(p.boxed->wait_gone(BOX_MARK)) << p.boxed->screen();
+            Look boxed = settled_look(*p.boxed);
+            Look twin = settled_look(*p.twin);
+            EXPECT_FALSE(box_pieces_left(boxed.cells)) << p.boxed->screen();
+            if (way != Way::TerminalWithoutAlt) { // there the tracker's screen is painted
+                EXPECT_EQ(twin, boxed) << differences(twin, boxed);
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PingalRestore, TheBoxAppearsWithin100msOfAltB)
+{
+    // On an idle shell, at 80x25 and larger (the larger screen is painted
+    // whole as the box's backdrop). The median of five, as tmux's own
+    // client adds a few milliseconds to each look.
+    for (auto [cols, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        ScratchDir dir;
+        e2e::TmuxSession s("cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS PS1='$ ' " + PINGAL
+                               + " -- sh; sleep 60",
+                           cols, rows);
+        ASSERT_TRUE(s.wait_for("\n$")) << s.screen();
+        s.type("seq 1 300\n");
+        ASSERT_TRUE(s.wait_for("300\n$")) << s.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<long> times;
+        for (int i = 0; i < 5; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            s.send_keys({"M-b"});
+            ASSERT_TRUE(s.wait_for(BOX_MARK, 2000)) << s.screen();
+            auto t1 = std::chrono::steady_clock::now();
+            times.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count()));
+            s.send_keys({"Escape"});
+            ASSERT_TRUE(s.wait_gone(BOX_MARK)) << s.screen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        std::sort(times.begin(), times.end());
+        EXPECT_LE(times[2], 100) << "times: " << times[0] << " " << times[1] << " " << times[2]
+                                 << " " << times[3] << " " << times[4] << " ms";
+    }
 }
 
 } // namespace
