@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -65,8 +66,13 @@ std::optional<std::string> find_program(std::string_view command, const char* se
     if (command.empty())
         return std::nullopt;
     std::string name(command);
-    if (name.find('/') != std::string::npos)
-        return executable_file(name) ? std::optional(name) : std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        if (!executable_file(name))
+            return std::nullopt;
+        std::error_code ec;
+        auto whole = std::filesystem::absolute(name, ec); // the working directory may change
+        return ec ? name : whole.string();
+    }
     std::string_view dirs = search_path ? search_path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         std::size_t end = dirs.find(':');

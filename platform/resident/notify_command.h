@@ -13,8 +13,9 @@
 
 namespace pc::resident {
 
-// The executable regular file command names: a path when it holds a '/',
-// else the first match on the search path. Nothing when there is none.
+// The executable regular file command names: a path when it holds a '/'
+// (made absolute), else the first match on the search path. Nothing when
+// there is none.
 std::optional<std::string> find_program(std::string_view command, const char* search_path);
 
 using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
