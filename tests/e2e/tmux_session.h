@@ -47,6 +47,9 @@ public:
     void resize(int cols, int rows) const;
     // A tmux format expanded for the pane: "#{cursor_x},#{cursor_y}".
     std::string format(const std::string& fmt) const;
+    // From now on every byte the pane's program writes is appended to
+    // file, as it leaves the program, before tmux interprets it.
+    void pipe_output(const std::string& file) const;
 
 private:
     CommandResult tmux(std::vector<std::string> args) const;
