@@ -2,6 +2,7 @@
 // and the mirror copy of the shared block.
 #include "alarm/alarm_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <span>
@@ -21,6 +22,9 @@ constexpr const char* PINGAL_FILE = "PINGAL.DAT";
 constexpr const char* SETTINGS_FILE = "Q-V-RATE.DAT";
 constexpr std::size_t SETTINGS_SIZE = 947;
 constexpr std::size_t AT_ABBREVIATIONS = 867;
+// Far more than the scheduler's ALARM.DAT ever holds: a larger file has the
+// record written in place instead of being copied into a new file.
+constexpr off_t LARGEST_COPIED = 64 * 1024;
 
 // Where each file operation reports a run-time error from.
 constexpr pc::Place READ_ALARM_PLACE{0x0B2E, 0x0153};
@@ -61,7 +65,7 @@ bool write_in_place(const char* dos_name, std::span<const uint8_t> record)
     auto path = pc::dos::resolve(dos_name);
     if (!path)
         return false;
-    pc::files::Opened f = pc::files::open_in_place(*path);
+    pc::files::Opened f = pc::files::open_replaced(*path, pc::files::Access::ReadWrite);
     return f.fd.ok() && pc::files::write_all(f.fd.get(), record.data(), record.size()) == 0
            && ::fsync(f.fd.get()) == 0;
 }
@@ -101,7 +105,10 @@ bool save_alarm_file(AlarmRecord& r, int16_t today_stamp)
     auto record = encode_record(r);
 
     // The record goes over the start of the file; anything after it stays.
-    if (pc::dos::write_over_start_safely(ALARM_FILE, {record.begin(), record.end()}) == 0)
+    // A file far larger than the scheduler writes is not copied whole.
+    struct stat st {};
+    const bool copied = ::fstat(f->get(), &st) == 0 && st.st_size <= LARGEST_COPIED;
+    if (copied && pc::dos::write_over_start_safely(ALARM_FILE, {record.begin(), record.end()}) == 0)
         return true;
 
     // The directory may refuse a new file beside the old one while the

@@ -294,7 +294,7 @@ int write_over_start_safely(std::string_view dos_name, const std::vector<uint8_t
     auto p = resolve(dos_name);
     if (!p)
         return err::PATH_NOT_FOUND;
-    files::Opened old = files::open_regular(files::replacement_target(*p));
+    files::Opened old = files::open_replaced(*p, files::Access::Read);
     return replace_named(dos_name, [&](int fd) {
         if (const int e = write_vector(fd, bytes))
             return e;

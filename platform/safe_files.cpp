@@ -145,9 +145,10 @@ Opened open_regular(const fs::path& path, Access access)
     return open_checked(path, access == Access::Read ? O_RDONLY : O_RDWR);
 }
 
-Opened open_in_place(const fs::path& path)
+Opened open_replaced(const fs::path& path, Access access)
 {
-    return open_checked(replacement_target(path), O_RDWR | O_NOFOLLOW);
+    const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
+    return open_checked(replacement_target(path), mode | O_NOFOLLOW);
 }
 
 std::optional<std::vector<uint8_t>> read_at_most(int fd, std::size_t max)

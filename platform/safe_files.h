@@ -61,10 +61,10 @@ enum class Access { Read, ReadWrite };
 // (a FIFO without a writer) and never makes a terminal ours.
 Opened open_regular(const std::filesystem::path& path, Access access = Access::Read);
 
-// The replacement target of path (see below), opened for reading and
-// writing to change it in place: only a regular file, and never through a
-// link that a replacement would not follow (ELOOP).
-Opened open_in_place(const std::filesystem::path& path);
+// The file that a replacement of path (see below) would replace, opened:
+// only a regular file, and never through a link that a replacement would
+// not follow (ELOOP then). For what is kept of it, or to change it in place.
+Opened open_replaced(const std::filesystem::path& path, Access access);
 
 // Up to max bytes from the current position; fewer only at the end of the
 // file. nullopt on a read fault.
