@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/numbers.h"
 #include "platform/records.h"
 
 namespace pingal {
@@ -32,16 +33,6 @@ std::size_t tag_at(int i) { return AT_TAGS + (TAG_MAX + 1) * std::size_t(i - 1);
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-
-int hex_value(char c)
-{
-    if (is_digit(c))
-        return c - '0';
-    char u = upper(c);
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -217,33 +208,10 @@ std::string digits_only(std::string_view typed)
 
 int16_t number_of(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i == text.size())
-        return 0;
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        int d = base == 16 ? hex_value(text[i]) : (is_digit(text[i]) ? text[i] - '0' : -1);
-        if (d < 0)
-            return 0;
-        value = value * base + d;
-        if (value > 0x7FFFFFFF)
-            return 0; // does not fit in 31 bits
-    }
-    if (negative)
-        value = -value;
-    return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
+    // Only spaces lead; beyond 31 bits is no number; the value keeps its
+    // low 16 bits, as a 16-bit integer would.
+    const auto n = pc::read_integer(text, {.leading_blanks = " ", .largest = 0x7FFFFFFF});
+    return int16_t(uint16_t(uint64_t(n.value_or(0)) & 0xFFFF));
 }
 
 } // namespace pingal

@@ -6,7 +6,7 @@
 #include "editor/conversion_common.h"
 #include "editor/engine.h"
 #include "platform/records.h"
-#include "platform/runtime.h"
+#include "platform/numbers.h"
 
 namespace orval {
 

@@ -14,7 +14,7 @@
 #include "editor/text_buffer.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/runtime.h"
+#include "platform/numbers.h"
 
 namespace orval {
 
@@ -95,7 +95,7 @@ std::optional<int> line_width_entry(std::string_view entry)
         return std::nullopt;
     // A typing slip (no digits at all) keeps the width rather than
     // leaving a line on which nothing can be typed.
-    const auto n = pc::parse_integer(NumericCore(entry));
+    const auto n = pc::read_integer(NumericCore(entry));
     if (!n)
         return std::nullopt;
     return int(std::clamp<long>(*n, 0, MAX_LINE));
@@ -110,7 +110,7 @@ std::optional<int> print_margin(std::string_view line)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     if (head != ".LM")
         return std::nullopt;
-    const auto n = pc::parse_integer(NumericCore(line.substr(3)));
+    const auto n = pc::read_integer(NumericCore(line.substr(3)));
     return n && *n > 0 ? int(*n) : 0;
 }
 

@@ -7,7 +7,7 @@
 #include "editor/group_conversion.h"
 #include "editor/recur_conversion.h"
 #include "platform/records.h"
-#include "platform/runtime.h"
+#include "platform/numbers.h"
 
 namespace orval {
 
@@ -64,7 +64,9 @@ std::string WithoutBlanks(std::string_view text)
 
 std::optional<int16_t> ReadInt16(std::string_view text)
 {
-    const auto n = pc::parse_integer(text);
+    // A number typed flush left in its columns ("3 ") is as good as one
+    // typed flush right (" 3").
+    const auto n = pc::read_integer(text, {.trailing_blanks = true});
     if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max())
         return std::nullopt;
     return int16_t(*n);

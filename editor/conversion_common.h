@@ -39,8 +39,8 @@ std::string_view Columns(std::string_view line, std::size_t first, std::size_t l
 std::string UpperCase(std::string_view text);
 std::string WithoutBlanks(std::string_view text);
 
-// A text read as a whole integer by the run-time's rules; nullopt when it
-// is not a number or does not fit a 16-bit integer.
+// A text read as a whole integer by the run-time's rules, blanks around it
+// ignored; nullopt when it is not a number or does not fit a 16-bit integer.
 std::optional<int16_t> ReadInt16(std::string_view text);
 // The same, with 0 for a text that is not a number.
 int ReadIntOrZero(std::string_view text);

@@ -11,7 +11,7 @@
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
 #include "platform/crt.h"
-#include "platform/runtime.h"
+#include "platform/numbers.h"
 
 namespace orval {
 
@@ -28,7 +28,7 @@ std::string NumericCore(std::string_view text)
 
 bool number_too_big(std::string_view text)
 {
-    const auto n = pc::parse_integer(NumericCore(text));
+    const auto n = pc::read_integer(NumericCore(text));
     return n && (*n > 32765 || *n < -32765);
 }
 

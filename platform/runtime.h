@@ -50,10 +50,4 @@ std::string runtime_error_text(int code, Place where);
 int dos_error_from_errno(int e);
 int dos_error_from_errno(int e, bool writing);
 
-// Reading a text as a number the way the programs' run-time did: the whole
-// text must be a number (leading blanks allowed, nothing after it). Integers
-// may be written in hexadecimal after a "$".
-std::optional<long> parse_integer(std::string_view text);
-std::optional<double> parse_real(std::string_view text);
-
 } // namespace pc

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/numbers.h"
+
 
 namespace printset {
 
@@ -16,17 +18,6 @@ constexpr std::size_t GRAPHICS_SEQUENCE_WIDTH = 30;
 constexpr std::size_t SUBSTITUTE_COLUMN = 10; // 0-based: column 11
 constexpr std::size_t DOT_COLUMN = 77;        // 0-based: column 78
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A line holds at most 80 characters; anything beyond is lost.
 void append_capped(std::string& line, std::string_view more)
 {
@@ -38,29 +29,9 @@ void append_capped(std::string& line, std::string_view more)
 
 long convert_number(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i == text.size())
-        return 0;
-    long value = 0;
-    for (; i < text.size(); ++i) {
-        int digit = hex_value(text[i]);
-        if (digit < 0 || digit >= base)
-            return 0;
-        value = value * base + digit;
-        if (value > 0xFFFFFF) // far beyond any page size or byte
-            return 0;
-    }
-    return negative ? -value : value;
+    // Only spaces lead, so a group of a space and 27 is 27 and one of 27 and
+    // a space is 0; nothing near the limit is a byte or a page size.
+    return pc::read_integer(text, {.leading_blanks = " ", .largest = 0xFFFFFF}).value_or(0);
 }
 
 std::string codes_to_bytes(std::string_view codes)

@@ -56,6 +56,7 @@ TEST_F(GroupConversionTest, MemberTokens)
         {"JD//MK", {4, 0, 7}},                     // an empty token is member 0
         {"1234/JD", {123, 4}},                     // a token keeps 3 characters
         {"12,ZZ,-1", {12, 0, 255}},                // numbers; low 8 bits
+        {"3 , 4 ", {3, 4}},                        // blanks around numbers
         {"1/2/3/4/5/6/7/8/9/10/11", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"JD" + std::string(42, ' ') + "/MK", {4}}, // column 50 on is not read
         {"", {}},

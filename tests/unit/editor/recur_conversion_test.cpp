@@ -142,6 +142,38 @@ TEST(RecurConversionTest, FieldsAreReadOnlyWhenTheLineReachesThem)
     }
 }
 
+// A number typed flush left in its columns counts as much as one typed flush
+// right: "3 " in the month columns is March, not 0.
+TEST(RecurConversionTest, NumbersInColumnsIgnoreTheBlanksAroundThem)
+{
+    struct Case {
+        const char* month; // columns 39-40
+        const char* day;   // columns 42-43
+        const char* who;   // columns 60-63
+        uint8_t dai_month, dai_day, dai_employee;
+    };
+    const Case cases[] = {
+        {"3 ", "5 ", "2   ", 3, 5, 2},
+        {" 3", " 5", "   2", 3, 5, 2},
+        {"12", "31", " 12 ", 12, 31, 12},
+        {"3x", "x5", "2x  ", 0, 0, 2}, // not numbers (the employee keeps its digits)
+        {"  ", "  ", "    ", 0, 0, 20}, // a blank employee is the last empty entry
+    };
+    for (const auto& c : cases) {
+        std::string line = "Event";
+        Put(line, 39, c.month);
+        Put(line, 42, c.day);
+        Put(line, 45, "9:00");
+        Put(line, 60, c.who);
+        Put(line, 66, "X");
+        const auto files = orval::ConvertRecur(std::vector<std::string>{line}, {});
+        const RecurIndexElement e = ElementAt(files.dai, 1);
+        EXPECT_EQ(e.month, c.dai_month) << '"' << c.month << '"';
+        EXPECT_EQ(e.day, c.dai_day) << '"' << c.day << '"';
+        EXPECT_EQ(e.employee, c.dai_employee) << '"' << c.who << '"';
+    }
+}
+
 TEST(RecurConversionTest, FirstMarkedWeekdayDecides)
 {
     struct Case {

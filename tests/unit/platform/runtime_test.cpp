@@ -1,4 +1,4 @@
-// Run-time error report, errno mapping and strict number reading.
+// Run-time error report and errno mapping.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,36 +41,6 @@ TEST(RuntimeErrorTest, ErrnoMapsToDosErrorNumbers)
         EXPECT_EQ(pc::dos_error_from_errno(c.e), c.dos) << "errno " << c.e;
     EXPECT_EQ(pc::dos_error_from_errno(EIO, true), 101);
     EXPECT_EQ(pc::dos_error_from_errno(ENOSPC, false), 101);
-}
-
-TEST(NumberReadingTest, IntegersNeedTheWholeText)
-{
-    struct Case {
-        const char* text;
-        std::optional<long> value;
-    } cases[] = {
-        {"12", 12},        {"   42", 42},   {"-7", -7},     {"+7", 7},
-        {"$1B", 27},       {"-$ff", -255},  {"0", 0},
-        {"12abc", {}},     {"12 ", {}},     {"", {}},       {"   ", {}},
-        {"-", {}},         {"$", {}},       {"1.5", {}},    {"+-5", {}},
-        {"- 5", {}},       {"99999999999999999999", {}},
-    };
-    for (auto c : cases)
-        EXPECT_EQ(pc::parse_integer(c.text), c.value) << '"' << c.text << '"';
-}
-
-TEST(NumberReadingTest, RealsNeedTheWholeText)
-{
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {
-        {"14.7", 14.7}, {"  3", 3.0},   {"-0.5", -0.5}, {"1e3", 1000.0}, {"2.5E-1", 0.25},
-        {"12abc", {}},  {"1.", {}},     {".5", {}},     {"inf", {}},     {"nan", {}},
-        {"0x10", {}},   {"1e", {}},     {"", {}},       {"1e999", {}},   {"1.5 ", {}},
-    };
-    for (auto c : cases)
-        EXPECT_EQ(pc::parse_real(c.text), c.value) << '"' << c.text << '"';
 }
 
 } // namespace

@@ -48,6 +48,13 @@ std::string file_with(std::initializer_list<std::string> six)
     return file;
 }
 
+// A screen row holding text, blanks to its end.
+std::string full_row(std::string text)
+{
+    text.resize(80, ' ');
+    return text;
+}
+
 // A list cell: letter, two spaces, the name in 23 columns.
 std::string cell(char letter, std::string name)
 {
@@ -121,7 +128,17 @@ TEST_F(PrintsetDialogue, FirstScreenSwallowsOtherKeys)
 {
     host.type_text("qA ");
     run_until_keys_run_out();
-    EXPECT_EQ(row(1).substr(0, 23), "  Quillon is designed s");
+    EXPECT_EQ(row(1),
+              "  Quillon is designed so that its reports can be prepared on ANY printer with-  ");
+    // The first paragraph ends with its second line.
+    EXPECT_EQ(row(2), full_row("out special configuration."));
+    int paragraphs = 1;
+    for (int r = 1; r <= 23; ++r) {
+        const std::size_t length = row(r).find_last_not_of(' ') + 1;
+        EXPECT_TRUE(length >= 26 && length <= 78) << r << ": " << row(r);
+        paragraphs += r > 1 && row(r).starts_with("   ");
+    }
+    EXPECT_EQ(paragraphs, 5);
     EXPECT_EQ(row(22),
               "   The next screen lists several printers.  If yours is among them, select it.  ");
     EXPECT_EQ(row(23),
@@ -223,10 +240,16 @@ TEST_F(PrintsetDialogue, F7LeadsToTypedEntry)
     host.type_text("\r");
     host.type_word(F7);
     run_until_keys_run_out();
-    EXPECT_EQ(row(1).substr(0, 40), "   If you'll want Quillon to prepare \"Pr");
-    EXPECT_EQ(row(7).substr(0, 28), "that item by pressing the \xC4\xD9");
-    EXPECT_EQ(row(22).substr(0, 26), "   If you make erroneous e");
-    EXPECT_EQ(row(23).substr(0, 25), "ection routine later by e");
+    EXPECT_EQ(row(1), full_row("   If you'll want Quillon to prepare \"Printed Calendars\", you must have a"));
+    // The Enter sign of the prompts, "<" and the drawn arrow.
+    EXPECT_TRUE(row(7).starts_with("that item by pressing the <\xC4\xD9 key")) << row(7);
+    int quoted = 0;
+    for (int r = 1; r <= 23; ++r)
+        quoted += row(r).find("must be exactly 3, 6, 9, 12, or 15 digits long") != std::string::npos;
+    EXPECT_EQ(quoted, 1);
+    EXPECT_EQ(row(22),
+              full_row("   If you make erroneous entries below, you may come back to this printer sel-"));
+    EXPECT_EQ(row(23), full_row("ection routine later by entering \"PRINTSET\" at the DOS prompt."));
     std::string prompt = "Printer initialization: ";
     EXPECT_EQ(row(25).substr(0, prompt.size()), prompt);
     EXPECT_EQ(pc::screen_attr(m, 24, 0), 15);
