@@ -98,6 +98,8 @@ void create_alarm_file(const AlarmRecord& r)
 
 bool save_alarm_file(AlarmRecord& r, int16_t today_stamp)
 {
+    // A device or a pipe in its place would be read for ever: open_existing
+    // takes it for a file that cannot be opened.
     auto f = open_existing(ALARM_FILE);
     if (!f)
         return false;

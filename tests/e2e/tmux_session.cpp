@@ -141,4 +141,9 @@ void TmuxSession::resize(int cols, int rows) const
     tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+void TmuxSession::pipe_output(const std::string& file) const
+{
+    tmux({"pipe-pane", "-o", "cat >> '" + file + "'"});
+}
+
 } // namespace e2e

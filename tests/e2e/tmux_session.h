@@ -41,6 +41,9 @@ public:
     // Polls until `text` is gone from the screen.
     bool wait_gone(std::string_view text, int timeout_ms = 5000) const;
     void resize(int cols, int rows) const;
+    // From now on every byte the pane's program writes is appended to
+    // file, as it leaves the program, before tmux interprets it.
+    void pipe_output(const std::string& file) const;
 
 private:
     CommandResult tmux(std::vector<std::string> args) const;
