@@ -2,6 +2,9 @@
 // alarms.
 #include "alarm/alarm_box.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "alarm/clock_watch.h"
 
 namespace pingal {
@@ -26,14 +29,6 @@ bool is_due(const Alarm& a, int16_t now)
     return a.time <= now;
 }
 
-bool any_due(const AlarmRecord& r, int16_t now)
-{
-    for (int i = 1; i <= LISTED_SLOTS; ++i)
-        if (is_due(r.slot(i), now))
-            return true;
-    return false;
-}
-
 void open_box(console::Console& con, std::vector<uint8_t>& save_area, int16_t now,
               bool department_mode)
 {
@@ -48,13 +43,30 @@ void open_box(console::Console& con, std::vector<uint8_t>& save_area, int16_t no
     con.set_window(12, 10, 69, 14);
 }
 
-void list_due(ProcedureContext& ctx, int16_t now)
+std::vector<Alarm> due_alarms(const AlarmRecord& r, int16_t now)
 {
-    const AlarmRecord& r = ctx.state.table();
+    std::vector<Alarm> due;
     for (int i = 1; i <= LISTED_SLOTS; ++i)
         if (is_due(r.slot(i), now))
-            ctx.con.output().write("\r\n" + due_line(r.slot(i), ctx.state.department_mode));
+            due.push_back(r.slot(i));
+    return due;
+}
+
+void list_due(ProcedureContext& ctx, const std::vector<Alarm>& due)
+{
+    for (const Alarm& a : due)
+        ctx.con.output().write("\r\n" + due_line(a, ctx.state.department_mode));
     ctx.con.output().flush();
+}
+
+// Beyond the box: the user may be looking elsewhere. A pure chime is not
+// an alarm.
+void tell_elsewhere(ProcedureContext& ctx, const std::vector<Alarm>& due)
+{
+    if (!ctx.notifier)
+        return;
+    for (const Alarm& a : due)
+        ctx.notifier->alarm_rang(a);
 }
 
 void show_hints(ProcedureContext& ctx, bool alarms_due)
@@ -97,16 +109,24 @@ void ring_sound(console::Console& con, const PingalState& s, bool chimed)
         double_beep(con, s.beep_frequency);
 }
 
-void apply_answer(AlarmRecord& r, int16_t now, uint8_t key)
+// The answer applies to the alarms the box listed, wherever they stand in
+// the table now: one another program added meanwhile was not seen.
+void apply_answer(AlarmRecord& r, int16_t now, uint8_t key, std::vector<Alarm> listed)
 {
     int i = 1;
     while (i <= LISTED_SLOTS) {
-        if (key != 27 && is_due(r.slot(i), now))
-            r.slot(i).time = snoozed_time(now, key - '0');
-        if (is_due(r.slot(i), now))
-            remove_alarm(r, i); // the next alarm moves into slot i
-        else
+        auto seen = std::find(listed.begin(), listed.end(), r.slot(i));
+        if (seen == listed.end() || !is_due(r.slot(i), now)) {
             ++i;
+            continue;
+        }
+        listed.erase(seen);
+        if (key == 27) {
+            remove_alarm(r, i); // the next alarm moves into slot i
+            continue;
+        }
+        r.slot(i).time = snoozed_time(now, key - '0');
+        ++i;
     }
 }
 
@@ -146,6 +166,14 @@ std::string due_line(const Alarm& a, bool department_mode)
            + "     " + a.event;
 }
 
+std::string notice_text(const Alarm& a, bool department_mode)
+{
+    std::string text = format_alarm_time(a.time, department_mode) + "  " + a.event;
+    if (!a.tag.empty())
+        text += " (" + a.tag + ")";
+    return text;
+}
+
 void alarm_procedure(ProcedureContext& ctx)
 {
     PingalState& s = ctx.state;
@@ -155,11 +183,15 @@ void alarm_procedure(ProcedureContext& ctx)
     s.last_check = now;
     bool chimed = chime_due(s, s.clock_now);
 
+    refresh_table(ctx);
+    std::vector<Alarm> due = due_alarms(s.table(), now);
+
     con.redetect_video();
     if (!box_fits(con)) {
         // Nothing can be shown or answered: sound only, and leave the
         // alarms for the next minute's screen rather than lose them.
         ring_sound(con, s, chimed);
+        tell_elsewhere(ctx, due);
         return;
     }
 
@@ -167,17 +199,18 @@ void alarm_procedure(ProcedureContext& ctx)
     uint16_t cursor_shape = 0;
     con.save_cursor_state(cursor_pos, cursor_shape);
     open_box(con, s.box_save_area, now, s.department_mode);
-    list_due(ctx, now);
+    list_due(ctx, due);
+    tell_elsewhere(ctx, due);
     ring_sound(con, s, chimed);
-    show_hints(ctx, any_due(s.table(), now));
+    show_hints(ctx, !due.empty());
 
     uint8_t key = wait_for_answer(con);
     con.clear_window();
     con.write_at("clearing old alarms...", 13, 30, BRIGHT_ATTR);
-    apply_answer(s.table(), now, key);
+    change_table(ctx, [&](AlarmRecord& r) { apply_answer(r, now, key, due); });
 
     bool in_home = enter_home_dir(s);
-    save_table(s, in_home);
+    save_table(ctx, in_home);
     leave_home_dir(s);
     copy_to_mirror(s.block, ctx.far);
 

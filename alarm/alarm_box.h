@@ -21,6 +21,8 @@ int16_t snoozed_time(int16_t now, int minutes);
 
 // One line of the due list: tag in 3 columns, time in 9, five spaces, event.
 std::string due_line(const Alarm& a, bool department_mode);
+// The alarm as a notification outside the box says it: "9:30A  Event (JD)".
+std::string notice_text(const Alarm& a, bool department_mode);
 
 // The procedure the manager runs when the tick routine found something due.
 void alarm_procedure(ProcedureContext& ctx);

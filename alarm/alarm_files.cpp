@@ -2,6 +2,7 @@
 // and the mirror copy of the shared block.
 #include "alarm/alarm_files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -77,6 +78,12 @@ void create_alarm_file(const AlarmRecord& r)
 
 bool save_alarm_file(AlarmRecord& r, int16_t today_stamp)
 {
+    // A device or a pipe in its place would be read for ever: it counts as
+    // a file that cannot be opened.
+    auto path = pc::dos::resolve(ALARM_FILE);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec))
+        return false;
     auto f = open_existing(ALARM_FILE);
     if (!f)
         return false;

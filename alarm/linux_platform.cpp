@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "alarm/alarm_box.h"
+#include "alarm/outside_text.h"
 #include "platform/machine.h"
+#include "platform/resident/notify_command.h"
 
 namespace pingal::linux_host {
 
@@ -294,7 +298,6 @@ bool ResidentHost::keep_resident(std::string& why)
     }
     if (manager_ && manager_->modules().registered())
         mem_.write_word(layout_.answer_word(), ANSWERING);
-    publish_block();
     host_.attach(session_.get());
     session_->bind(m_);
     session_->set_events({[this] { on_tick(); }, [this](const pc::KeyEvent& k) { return on_key(k); }});
@@ -326,14 +329,11 @@ void ResidentHost::release()
 
 bool ResidentHost::run_procedure(const std::function<void()>& run)
 {
-    adopt_mirror();
-    bool ran = true;
-    if (session_)
-        ran = session_->run_resident(run);
-    else
+    if (!session_) {
         run();
-    publish_block();
-    return ran;
+        return true;
+    }
+    return session_->run_resident(run);
 }
 
 void ResidentHost::on_tick()
@@ -352,24 +352,101 @@ bool ResidentHost::on_key(const pc::KeyEvent& key)
     return resident_ && manager_ && manager_->on_key(key);
 }
 
-// The mirror fields belong to the program that registered a mirror: it
-// writes them straight into the block.
-void ResidentHost::adopt_mirror()
+void ResidentHost::alarm_rang(const Alarm& alarm)
 {
-    auto bytes = mem_.own(layout_.block_segment);
-    if (bytes.size() < 4)
-        return;
-    state_.block.mirror_segment = uint16_t(bytes[0] | (bytes[1] << 8));
-    state_.block.mirror_offset = uint16_t(bytes[2] | (bytes[3] << 8));
+    if (session_) {
+        std::string bytes = pc::resident::desktop_notice(
+            options_.notice_route, options_.notice_forms, "Pingal",
+            notice_text(alarm, state_.department_mode), options_.utf8);
+        if (!bytes.empty())
+            session_->write_between_sequences(bytes);
+    }
+    if (options_.notify_program)
+        pc::resident::start_detached(
+            *options_.notify_program,
+            {{"PINGAL_TIME", clock_text(alarm.time)},
+             {"PINGAL_EVENT", to_outside(alarm.event, options_.utf8)},
+             {"PINGAL_TAG", to_outside(alarm.tag, options_.utf8)}});
 }
 
-void ResidentHost::publish_block()
+// ---- the shared block -----------------------------------------------------
+
+std::span<uint8_t> SegmentLink::block()
 {
-    auto bytes = mem_.own(layout_.block_segment);
-    if (bytes.size() < BLOCK_SIZE)
+    auto bytes = bytes_();
+    if (bytes.size() < std::size_t(offset_) + BLOCK_SIZE)
+        return {};
+    return bytes.subspan(offset_, BLOCK_SIZE);
+}
+
+void SegmentLink::pull(SharedBlock& b)
+{
+    auto bytes = block();
+    if (bytes.empty())
         return;
-    auto encoded = encode_block(state_.block);
+    SharedBlock now = decode_block(bytes);
+    // The mirror fields belong to the program that registered a mirror.
+    b.mirror_segment = now.mirror_segment;
+    b.mirror_offset = now.mirror_offset;
+    b.table = now.table;
+}
+
+void SegmentLink::push(const SharedBlock& b)
+{
+    auto bytes = block();
+    if (bytes.empty())
+        return;
+    auto encoded = encode_block(b);
     std::copy(encoded.begin() + 4, encoded.end(), bytes.begin() + 4);
+}
+
+void SegmentLink::lock()
+{
+    held_.emplace(lock_name_);
+}
+
+void SegmentLink::unlock()
+{
+    held_.reset();
+}
+
+std::optional<pc::resident::SharedSegment> find_block_segment(uint16_t segment)
+{
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(segment));
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    struct stat here {};
+    bool know_here = ::stat(".", &here) == 0;
+    std::optional<pc::resident::SharedSegment> untold;
+    int candidates = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !name.ends_with(suffix))
+            continue;
+        long pid = std::atol(name.c_str() + prefix.size());
+        if (pid <= 0 || !alive(pid))
+            continue;
+        auto seg = pc::resident::SharedSegment::open("/" + name);
+        if (!seg)
+            continue;
+        ++candidates;
+        // A PINGAL keeps its home as its working directory.
+        struct stat there {};
+        std::string cwd = "/proc/" + std::to_string(pid) + "/cwd";
+        if (!know_here || ::stat(cwd.c_str(), &there) != 0) {
+            untold = std::move(seg);
+            continue;
+        }
+        if (there.st_dev == here.st_dev && there.st_ino == here.st_ino)
+            return seg;
+    }
+    // A PINGAL of another directory that happens to have that number is
+    // not ours to change; one whose home cannot be told is taken when it
+    // is the only one.
+    if (candidates == 1 && untold)
+        return untold;
+    return std::nullopt;
 }
 
 } // namespace pingal::linux_host

@@ -4,7 +4,9 @@
 // keyboard interrupts; far addresses (the module header, the shared block,
 // another program's mirror) name shared-memory segments of the user; and a
 // program started inside the session reaches this one's module entry
-// through an environment variable naming the hosts it runs under.
+// through an environment variable naming the hosts it runs under. An alarm
+// that rings also goes to the desktop through the terminal and to the
+// user's own command.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "alarm/alarm_notifier.h"
 #include "alarm/manager_api.h"
 #include "alarm/pingal_state.h"
 #include "alarm/resident/manager.h"
 #include "alarm/resident/plain_platform.h"
+#include "platform/resident/desktop_notice.h"
 #include "platform/resident/session.h"
 #include "platform/resident/shared_segment.h"
 
@@ -74,6 +78,34 @@ private:
     mutable std::map<uint16_t, pc::resident::SharedSegment> others_;
 };
 
+// The shared block in a segment: at `offset` of whatever bytes() gives
+// (nothing once the segment is gone), locked through the segment's name.
+class SegmentLink : public BlockLink {
+public:
+    SegmentLink(std::function<std::span<uint8_t>()> bytes, std::string lock_name,
+                uint16_t offset = 0)
+        : bytes_(std::move(bytes)), lock_name_(std::move(lock_name)), offset_(offset)
+    {
+    }
+    void pull(SharedBlock& b) override;
+    void push(const SharedBlock& b) override;
+    void lock() override;
+    void unlock() override;
+
+private:
+    std::span<uint8_t> block();
+
+    std::function<std::span<uint8_t>()> bytes_;
+    std::string lock_name_;
+    uint16_t offset_;
+    std::optional<pc::resident::SegmentLock> held_;
+};
+
+// The user's resident PINGAL whose block PINGAL.DAT names, as a program
+// outside its session finds it: a live host's segment of that number,
+// the one whose host runs in the current directory when there are more.
+std::optional<pc::resident::SharedSegment> find_block_segment(uint16_t segment);
+
 // The module query as the hosts outside this program answer it: the
 // innermost host whose module is registered gives its header.
 bool ask_hosts(SegmentMemory& mem, pc::Regs& r);
@@ -104,10 +136,14 @@ struct HostingOptions {
     std::vector<std::string> argv; // empty: the user's shell
     bool colour = true;
     bool utf8 = true;
+    // Where a ringing alarm goes beyond the box.
+    pc::resident::NoticeRoute notice_route = pc::resident::NoticeRoute::None;
+    pc::resident::NoticeForms notice_forms;
+    std::optional<std::string> notify_program; // a path, run without a shell
 };
 
 // Binds one manager to the session it hosts once it stays resident.
-class ResidentHost {
+class ResidentHost : public AlarmNotifier {
 public:
     ResidentHost(pc::Machine& m, SessionHost& host, SegmentMemory& mem, PingalState& state,
                  Layout layout, HostingOptions options);
@@ -121,14 +157,14 @@ public:
     int child_exit_code() const { return child_exit_code_; }
     bool resident() const { return resident_; }
 
+    void alarm_rang(const Alarm& alarm) override;
+
 private:
     bool keep_resident(std::string& why);
     void release();
     bool run_procedure(const std::function<void()>& run);
     void on_tick();
     bool on_key(const pc::KeyEvent& key);
-    void adopt_mirror();
-    void publish_block();
 
     pc::Machine& m_;
     SessionHost& host_;

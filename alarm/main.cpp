@@ -1,6 +1,7 @@
 // PINGAL: the day's alarms, kept by a resident program that pops up over
 // whatever runs in the terminal. It installs, then hosts the user's shell
-// (or the command after "--") until that ends.
+// (or the command after "--") until that ends. Its other commands list,
+// add and remove the day's alarms from a script.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,9 +10,12 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "alarm/alarm_cli.h"
+#include "alarm/command_tables.h"
 #include "alarm/linux_platform.h"
 #include "alarm/startup.h"
 #include "console/console.h"
+#include "platform/resident/notify_command.h"
 #include "platform/resident/start_text.h"
 #include "console/field_entry.h"
 #include "platform/host/program.h"
@@ -24,7 +28,10 @@ using namespace pingal;
 using namespace pingal::linux_host;
 
 constexpr const char* HELP =
-    "Usage: pingal [HOUR|HALF] [PITCH] [-- COMMAND [ARGS...]]\n"
+    "Usage: pingal [--notify CMD] [HOUR|HALF] [PITCH] [-- COMMAND [ARGS...]]\n"
+    "       pingal --list [--json]\n"
+    "       pingal --add TIME EVENT [--tag TAG]\n"
+    "       pingal --remove LETTER\n"
     "Keeps up to 20 alarms for the current day while your shell (or COMMAND)\n"
     "runs under it. Press Alt-B to see the day's alarms or to set a new one;\n"
     "when an alarm is due, a box with its event pops up over the screen.\n"
@@ -32,15 +39,36 @@ constexpr const char* HELP =
     "from, with the employee initials of the scheduler's Q-V-RATE.DAT;\n"
     "PINGAL.DAT tells other programs where to find the table.\n"
     "\n"
-    "  HOUR       chime every hour\n"
-    "  HALF       chime every hour and half hour\n"
-    "  PITCH      the beep's pitch in hertz (3000 unless given)\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  HOUR          chime every hour\n"
+    "  HALF          chime every hour and half hour\n"
+    "  PITCH         the beep's pitch in hertz (3000 unless given)\n"
+    "  --notify CMD  run CMD (no shell) when an alarm rings, with PINGAL_TIME,\n"
+    "                PINGAL_EVENT and PINGAL_TAG set; PINGAL_NOTIFY does the same\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "Without a box, on the alarms of the current directory: those of the PINGAL\n"
+    "running there (they ring without a restart), else those of ALARM.DAT.\n"
+    "  --list        today's alarms as Alt-B lists them; --json for JSON\n"
+    "  --add TIME EVENT [--tag TAG]\n"
+    "                a new alarm, by the box's rules: 9:30, 2:15pm, 1430\n"
+    "                (1:00 to 6:59 without a mark are afternoon times); past\n"
+    "                times are refused; TAG is an employee's number or initials\n"
+    "  --remove LETTER  the alarm with that letter in the list\n"
+    "\n"
+    "When an alarm rings, a desktop notification also goes to the terminal\n"
+    "(OSC 777 and OSC 9; inside tmux set allow-passthrough on). PINGAL_OSC=777,\n"
+    "9 or none picks the forms.\n"
+    "\n"
+    "Examples:\n"
+    "  pingal --add 2:30pm 'Call the dentist'\n"
+    "  pingal --list --json\n"
+    "  0 8 * * 1-5 cd ~/quillon && pingal --add 9:00 'Stand-up'   (a cron line)\n"
     "\n"
     "Enter X as a new alarm time to unload PINGAL; the session goes on.\n"
-    "Exit status: the status of the hosted command, or 1 when PINGAL could\n"
-    "not be installed.\n";
+    "Exit status: installed, the status of the hosted command; 1 when PINGAL\n"
+    "could not be installed or a command was refused (one line says why);\n"
+    "2 for wrong words or when standard input or output is not a terminal.\n";
 
 void write_to(std::FILE* f, std::string_view text)
 {
@@ -98,7 +126,7 @@ void run_exit_chain(pc::Machine& m, int& code, std::string& report)
     }
 }
 
-int run_pingal(std::span<char*> args)
+int run_pingal(std::span<char*> args, std::optional<std::string> notify_program)
 {
     pc::TerminalOptions topts = pc::terminal_options_from_environment();
     Layout layout = Layout::of(long(getpid()));
@@ -116,8 +144,16 @@ int run_pingal(std::span<char*> args)
     SessionHost host(topts.colour);
     pc::Machine m(host, *clock, adapter_for(topts.colour));
     PingalState state;
-    ResidentHost hosting(m, host, mem, state, layout,
-                         {hosted_command(args), topts.colour, topts.utf8});
+    HostingOptions hopts;
+    hopts.argv = hosted_command(args);
+    hopts.colour = topts.colour;
+    hopts.utf8 = topts.utf8;
+    hopts.notice_route = pc::resident::notice_route(std::getenv("TERM"), std::getenv("TMUX"));
+    hopts.notice_forms = pc::resident::notice_forms(std::getenv("PINGAL_OSC"));
+    hopts.notify_program = std::move(notify_program);
+    ResidentHost hosting(m, host, mem, state, layout, std::move(hopts));
+    SegmentLink link([&mem, &layout] { return mem.own(layout.block_segment); },
+                     pc::resident::segment_name(long(getpid()), layout.block_segment));
     resident::InterruptTable ints;
     install_bios(ints, mem);
     resident::PlainPlatform platform(layout.program_segment, layout.header(), hosting.hooks());
@@ -130,7 +166,7 @@ int run_pingal(std::span<char*> args)
         console::FieldEntry fields(con);
         resident::Manager manager(ints, mem, platform);
         hosting.set_manager(manager);
-        ProcedureContext ctx{state, con, fields, manager, mem};
+        ProcedureContext ctx{state, con, fields, manager, mem, &link, &hosting};
         TerminalOutput out(hosting);
         try {
             StartupResult r = start_pingal(manager, ctx, command_tail(args), layout.block(), out);
@@ -149,6 +185,37 @@ int run_pingal(std::span<char*> args)
     return code;
 }
 
+constexpr int USAGE = 2;
+
+int usage_error(std::string_view why)
+{
+    write_to(stderr, "pingal: " + std::string(why) + " (pingal --help shows the usage)\n");
+    return USAGE;
+}
+
+int run_command(const AlarmCommand& c)
+{
+    CommandOutcome o = run_on_todays_table(c, pc::terminal_options_from_environment().utf8);
+    write_to(stdout, o.out);
+    write_to(stderr, o.err);
+    return o.exit_code;
+}
+
+// The user's own command for a ringing alarm, found once at installation.
+std::optional<std::string> notify_program(const std::optional<std::string>& option,
+                                          std::string& error)
+{
+    const char* env = std::getenv("PINGAL_NOTIFY");
+    std::string command = option ? *option : env ? env : "";
+    if (command.empty())
+        return std::nullopt;
+    auto program = pc::resident::find_program(command, std::getenv("PATH"));
+    if (!program)
+        error = (option ? "--notify: " : "PINGAL_NOTIFY: ") + command
+                + " is not a program that can be run";
+    return program;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +227,20 @@ int main(int argc, char** argv)
         write_to(stdout, answer);
         return *code;
     }
-    return run_pingal(args);
+    ParsedCommandLine p = parse_command_line(args);
+    if (!p.usage_error.empty())
+        return usage_error(p.usage_error);
+    if (p.command)
+        return run_command(*p.command);
+
+    // Refused before anything is written: no files, no escape sequences.
+    if (auto refusal = pc::terminal_refusal(info, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), 0, 0)) {
+        write_to(stderr, *refusal + "\n");
+        return USAGE;
+    }
+    std::string error;
+    auto program = notify_program(p.notify, error);
+    if (!error.empty())
+        return usage_error(error);
+    return run_pingal(std::span<char*>(p.install_words), std::move(program));
 }

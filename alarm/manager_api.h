@@ -1,7 +1,8 @@
 // What PINGAL's procedures need from the resident-program manager: register
 // a procedure or a hot key, request a run, unload the program, and reach a
-// far address of another program (the shared block's mirror). The real
-// manager lives in alarm/resident/; tests use RecordingManager.
+// far address of another program (the shared block's mirror); and the
+// shared block itself as other programs change it. The real manager lives
+// in alarm/resident/; tests use RecordingManager.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,25 @@ class FarMemory {
 public:
     virtual ~FarMemory() = default;
     virtual void write(uint16_t segment, uint16_t offset, std::span<const uint8_t> bytes) = 0;
+};
+
+struct SharedBlock;
+
+// The shared block where other programs reach it. The table is what the
+// block holds: a program may change it at any moment PINGAL is not inside
+// a change of its own, so PINGAL reads it back before it looks and makes
+// each change to the block as it stands.
+class BlockLink {
+public:
+    virtual ~BlockLink() = default;
+    // Takes what other programs may have changed: the mirror fields and
+    // the table.
+    virtual void pull(SharedBlock& b) = 0;
+    // Puts everything but the mirror fields into the block.
+    virtual void push(const SharedBlock& b) = 0;
+    // While held, no other program of ours changes the block.
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
 };
 
 // A manager that only records what was asked of it.

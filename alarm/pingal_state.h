@@ -43,6 +43,9 @@ struct PingalState {
 
     // The table lives in the block that other programs can reach.
     SharedBlock block;
+    // The table as PINGAL last put it into the block: anything else found
+    // there is a change another program made.
+    AlarmRecord published_table;
     int16_t today_stamp = 0;
     Abbreviations employee_abbreviations{};
 

@@ -76,7 +76,7 @@ private:
     bool pause(const std::string& prompt);
     std::optional<std::string> ask_tag(bool& escaped);
     void confirm_unload();
-    void save();
+    SaveResult save();
 
     ProcedureContext& ctx_;
     PingalState& s_;
@@ -99,9 +99,9 @@ void Dialogue::run()
     copy_to_mirror(s_.block, ctx_.far);
 }
 
-void Dialogue::save()
+SaveResult Dialogue::save()
 {
-    save_table(s_, in_home_);
+    return save_table(ctx_, in_home_);
 }
 
 void Dialogue::alarm_list()
@@ -127,6 +127,7 @@ void Dialogue::alarm_list()
 
 void Dialogue::list_alarms()
 {
+    refresh_table(ctx_); // another program may have changed it meanwhile
     con_.write_at(SEPARATOR, 15, 20, FRAME_ATTR);
     con_.clear_window();
     con_.set_text_color(TEXT_ATTR);
@@ -212,9 +213,18 @@ void Dialogue::offer_omit(int slot)
 {
     con_.move_cursor_abs(12, 14);
     con_.clear_to_eol();
-    std::string question = "Omit \"" + s_.table().slot(slot).event + "\"? ";
-    if (ctx_.fields.ask_yes_no(question, 14, 12, PROMPT_ATTR, 0))
-        remove_alarm(s_.table(), slot);
+    const Alarm asked = s_.table().slot(slot);
+    std::string question = "Omit \"" + asked.event + "\"? ";
+    if (!ctx_.fields.ask_yes_no(question, 14, 12, PROMPT_ATTR, 0))
+        return;
+    // The alarm the user was asked about, wherever it stands now.
+    change_table(ctx_, [&asked](AlarmRecord& r) {
+        for (int i = 1; i <= SLOT_COUNT; ++i)
+            if (r.slot(i) == asked) {
+                remove_alarm(r, i);
+                return;
+            }
+    });
 }
 
 void Dialogue::show_alarm_line(int slot)
@@ -282,10 +292,16 @@ void Dialogue::new_alarm()
     if (escaped)
         return;
 
-    insert_alarm(s_.table(), *slot, t, event, tag.value_or(""));
+    change_table(ctx_, [&](AlarmRecord& r) {
+        if (auto at = find_insert_slot(r, t))
+            insert_alarm(r, *at, t, event, tag.value_or(""));
+    });
     con_.clear_window();
     con_.write_at("Alarm set", 13, 35, PROMPT_ATTR);
-    save();
+    // The alarm stays and rings all the same; the user learns that the
+    // file does not have it yet.
+    if (save() == SaveResult::Failed)
+        con_.write_at("ALARM.DAT could not be written", 14, 25, PROMPT_ATTR);
     con_.delay_ms(1000); // long enough to be read before the box closes
 }
 

@@ -1,10 +1,36 @@
-// Helpers both resident procedures share: the screen test, and the trip to
-// PINGAL's home directory to save the table.
+// Helpers both resident procedures share: the screen test, the table as the
+// shared block holds it, and the trip to PINGAL's home directory to save it.
 #include "alarm/procedure_context.h"
+
+#include <exception>
 
 #include "platform/dos.h"
 
 namespace pingal {
+
+namespace {
+
+// Held for one change: other programs of ours wait, whichever way it ends.
+class LinkLock {
+public:
+    explicit LinkLock(BlockLink* link) : link_(link)
+    {
+        if (link_)
+            link_->lock();
+    }
+    ~LinkLock()
+    {
+        if (link_)
+            link_->unlock();
+    }
+    LinkLock(const LinkLock&) = delete;
+    LinkLock& operator=(const LinkLock&) = delete;
+
+private:
+    BlockLink* link_;
+};
+
+} // namespace
 
 bool box_fits(const console::Console& con)
 {
@@ -23,10 +49,65 @@ void leave_home_dir(const PingalState& s)
     pc::dos::change_dir(s.saved_dir);
 }
 
-void save_table(PingalState& s, bool in_home)
+// Taken under the lock: another program of ours may be half way through
+// writing the block.
+void refresh_table(ProcedureContext& ctx)
 {
-    if (in_home)
-        save_alarm_file(s.table(), s.today_stamp);
+    LinkLock held(ctx.link);
+    if (ctx.link)
+        ctx.link->pull(ctx.state.block);
+}
+
+void change_table(ProcedureContext& ctx, const std::function<void(AlarmRecord&)>& edit)
+{
+    PingalState& s = ctx.state;
+    LinkLock held(ctx.link);
+    if (ctx.link)
+        ctx.link->pull(s.block);
+    edit(s.table());
+    if (ctx.link)
+        ctx.link->push(s.block);
+    s.published_table = s.table();
+}
+
+void publish_table(ProcedureContext& ctx)
+{
+    LinkLock held(ctx.link);
+    if (ctx.link)
+        ctx.link->push(ctx.state.block);
+    ctx.state.published_table = ctx.state.table();
+}
+
+SaveResult save_table(ProcedureContext& ctx, bool in_home)
+{
+    SaveResult result = SaveResult::NotOpened;
+    if (!in_home)
+        return result;
+    // Saved inside a change: the date stamp the save sets is the block's.
+    change_table(ctx, [&](AlarmRecord& r) {
+        try {
+            result = save_alarm_file(r, ctx.state.today_stamp) ? SaveResult::Saved
+                                                                 : SaveResult::NotOpened;
+        } catch (const std::exception&) {
+            // A resident program that ended here would take the table with
+            // it: it is kept, and the next change tries again.
+            result = SaveResult::Failed;
+        }
+    });
+    return result;
+}
+
+void watch_block(ProcedureContext& ctx)
+{
+    PingalState& s = ctx.state;
+    if (!ctx.link || s.ringing || s.popup_active)
+        return;
+    refresh_table(ctx);
+    if (s.table() == s.published_table)
+        return;
+    bool in_home = enter_home_dir(s);
+    save_table(ctx, in_home);
+    leave_home_dir(s);
 }
 
 } // namespace pingal

@@ -53,6 +53,7 @@ std::optional<std::string> install(resident::Manager& manager, ProcedureContext&
     if (!manager.register_proc(ctx.state.ring_handle, [&ctx] { alarm_procedure(ctx); }))
         return "";
     auto tick = [&manager, &ctx](pc::Regs& r) {
+        watch_block(ctx);
         tick_routine(ctx.state, ctx.con.machine(), ctx.manager);
         manager.hooks().chain_to_previous(TICK_HOOK_SLOT, r);
     };
@@ -65,11 +66,13 @@ std::optional<std::string> install(resident::Manager& manager, ProcedureContext&
 }
 
 // Step 13: other programs find the block through PINGAL.DAT.
-void publish_block_address(PingalState& s, resident::FarAddress block_at)
+void publish_block_address(ProcedureContext& ctx, resident::FarAddress block_at)
 {
+    PingalState& s = ctx.state;
     s.block.identification = MODULE_ID;
     s.block.block_segment = block_at.segment;
     s.block.block_offset = block_at.offset;
+    publish_table(ctx);
     write_pingal_dat(block_at.segment, block_at.offset);
 }
 
@@ -201,9 +204,10 @@ StartupResult start_pingal(resident::Manager& manager, ProcedureContext& ctx,
         out.line(*refusal);
         return {1, false};
     }
-    publish_block_address(s, block_at);
+    publish_block_address(ctx, block_at);
     manager.enable_requests();
     load_alarms(s);
+    publish_table(ctx); // the block holds the table from here on
 
     if (manager.go_resident(uint16_t(manager.resident_size() + EXTRA_PARAGRAPHS), 0))
         return {0, true};

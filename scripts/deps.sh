@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-          libncurses-dev libvterm-dev tmux screen)
+          libncurses-dev libvterm-dev tmux screen jq)
 # Callers may ask for more (the fuzz run needs clang and its runtimes).
 packages+=("$@")
 missing=()

@@ -233,6 +233,10 @@ void Session::relay(std::string_view bytes)
         bell_pending_ = false;
         send("\a");
     }
+    if (!own_pending_.empty() && ground_.at_ground()) {
+        send(own_pending_);
+        own_pending_.clear();
+    }
 }
 
 void Session::drain_child()
@@ -379,6 +383,14 @@ ScreenSnapshot Session::screen()
 void Session::end_child()
 {
     child_->hang_up();
+}
+
+void Session::write_between_sequences(std::string_view bytes)
+{
+    if (in_resident() || ground_.at_ground())
+        send(bytes);
+    else
+        own_pending_ += bytes;
 }
 
 // ---- resident procedures ------------------------------------------------

@@ -100,6 +100,10 @@ public:
     ScreenSnapshot screen();
     // Ends the child (hang-up).
     void end_child();
+    // Bytes of the host's own (a desktop notification) that must not land
+    // inside one of the child's sequences: written now when the child's
+    // output stands between sequences, else as soon as it does.
+    void write_between_sequences(std::string_view bytes);
     pid_t child_pid() const { return child_->pid(); }
 
     // Host: what the bound machine does while a procedure runs.
@@ -152,6 +156,7 @@ private:
     bool child_closed_ = false;
     bool input_closed_ = false;
     bool bell_pending_ = false;
+    std::string own_pending_; // write_between_sequences() waiting for ground
     unsigned tone_hz_ = 0;
     uint64_t next_tick_ = 0;
     uint64_t last_output_ = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -93,6 +94,21 @@ void SharedSegment::release()
     if (owner_)
         shm_unlink(name_.c_str());
     owner_ = false;
+}
+
+SegmentLock::SegmentLock(const std::string& name)
+    : fd_(shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0))
+{
+    if (fd_ < 0)
+        return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+SegmentLock::~SegmentLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // the lock goes with the descriptor
 }
 
 std::string segment_name(long host_pid, uint16_t segment)

@@ -45,6 +45,20 @@ private:
     bool owner_ = false;
 };
 
+// Held while a program of ours reads, changes and writes a segment back,
+// so that two such changes never interleave: an advisory lock on the
+// object itself. Without the object (it has gone) nothing is held.
+class SegmentLock {
+public:
+    explicit SegmentLock(const std::string& name);
+    ~SegmentLock();
+    SegmentLock(const SegmentLock&) = delete;
+    SegmentLock& operator=(const SegmentLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // The name of segment `segment` of the resident program hosted by process
 // host_pid, private to the user: "/qc-<uid>-<pid>-<segment in hex>".
 std::string segment_name(long host_pid, uint16_t segment);

@@ -158,4 +158,9 @@ void TmuxSession::paste(const std::string& text, bool bracketed) const
     tmux(args);
 }
 
+void TmuxSession::pipe_output(const std::string& file) const
+{
+    tmux({"pipe-pane", "-o", "cat >> '" + file + "'"});
+}
+
 } // namespace e2e

@@ -46,6 +46,9 @@ public:
     // Text pasted as the terminal pastes it; with bracketed, in the
     // bracketed-paste marks when the pane asked for them.
     void paste(const std::string& text, bool bracketed) const;
+    // From now on every byte the pane's program writes is appended to
+    // file, as it leaves the program, before tmux interprets it.
+    void pipe_output(const std::string& file) const;
 
 private:
     CommandResult tmux(std::vector<std::string> args) const;

@@ -239,4 +239,32 @@ TEST_F(AlarmBox, ScreenTooNarrowOnlyBeepsAndKeepsTheAlarms)
     EXPECT_TRUE(far.writes.empty());
 }
 
+// Beyond the box: each alarm that rings, and never a pure chime; also when
+// the box cannot be shown.
+TEST_F(AlarmBox, EveryRingingAlarmIsToldElsewhereButNotAChime)
+{
+    RecordingNotifier told;
+    ctx.notifier = &told;
+    s.hourly_chime = true;
+    set_time(9, 0);
+    run_with_keys("\x1b");
+    EXPECT_TRUE(told.rang.empty());
+
+    add(900, "Staff meeting", "KLM");
+    add(901, "Not yet");
+    set_time(9, 0);
+    run_with_keys("\x1b");
+    ASSERT_EQ(told.rang.size(), 1u);
+    EXPECT_EQ(told.rang[0], (Alarm{900, "Staff meeting", "KLM"}));
+    EXPECT_EQ(notice_text(told.rang[0], false), "9:00A  Staff meeting (KLM)");
+
+    pc::Regs r;
+    r.ax = 0x0001; // 40 x 25: no box, sound only
+    m.int10(r);
+    set_time(9, 1);
+    alarm_procedure(ctx);
+    ASSERT_EQ(told.rang.size(), 2u);
+    EXPECT_EQ(told.rang[1].event, "Not yet");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,18 @@ public:
     {
         pc::HeadlessHost::present(m);
         shown_.push_back(pc::screen_dump(m));
+        if (on_present)
+            on_present();
     }
+    void wait_input(pc::Machine& m, int timeout_ms) override
+    {
+        if (on_present)
+            on_present();
+        pc::HeadlessHost::wait_input(m, timeout_ms);
+    }
+    // Runs each time a screen is shown or a key is waited for: what
+    // another program does while a procedure waits.
+    std::function<void()> on_present;
     // Whether any screen shown had text at 1-based row and column.
     bool was_shown(const std::string& text, int row, int col) const
     {

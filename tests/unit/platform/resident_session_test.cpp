@@ -230,6 +230,31 @@ TEST(ResidentSession, TakenKeysNeverReachTheChild)
     EXPECT_EQ(taken.size(), 4u);
 }
 
+TEST(ResidentSession, HostBytesWaitForTheEndOfTheChildsSequence)
+{
+    // The child is inside an OSC title when the host has its own bytes.
+    SessionRig rig("printf '\\033]0;ti'; sleep 0.3; printf 'tle\\007after'; sleep 0.2");
+    bool sent = false;
+    rig.on_tick = [&] {
+        if (!sent && rig.output().find("]0;ti") != std::string::npos) {
+            sent = true;
+            rig.session->write_between_sequences("<NOTE>");
+        }
+    };
+    EXPECT_EQ(rig.session->run(), 0);
+    ASSERT_TRUE(sent);
+    std::string out = rig.output();
+    EXPECT_NE(out.find("\x1b]0;title\x07"), std::string::npos) << out;
+    std::size_t note = out.find("<NOTE>");
+    ASSERT_NE(note, std::string::npos) << out;
+    EXPECT_GT(note, out.find("\x07")) << out;
+
+    // Between sequences they go at once.
+    SessionRig quiet("sleep 0.2");
+    quiet.session->write_between_sequences("<NOW>");
+    EXPECT_EQ(quiet.output(), "<NOW>");
+}
+
 // A child screen with colours, a coloured erased area, a wide character
 // across the box's edge, a scroll region with origin mode and a hidden
 // cursor; it waits for a line and then writes a mark where its cursor is.
