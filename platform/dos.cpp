@@ -1,6 +1,6 @@
 // DOS files on the host: DOS names mapped to host paths with case-blind
 // lookup, the current directory, whole byte files with safe saves, DOS text
-// lines, the CON and LPT1 devices, and the command interpreter.
+// lines, and the CON and LPT1 devices.
 #include "platform/dos.h"
 
 #include <dirent.h>
@@ -17,8 +17,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/host/host.h"
-#include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
@@ -136,18 +135,6 @@ std::optional<fs::path> base_of(std::string_view& name)
         return drive_root;
     return is_current ? cwd : drive_root;
 }
-
-// The terminal belongs to a child while it runs; resume even if waiting throws.
-class Suspended {
-public:
-    explicit Suspended(Machine& m) : m_(m) { m_.host().suspend(); }
-    ~Suspended() { m_.host().resume(m_); }
-    Suspended(const Suspended&) = delete;
-    Suspended& operator=(const Suspended&) = delete;
-
-private:
-    Machine& m_;
-};
 
 using files::Fd;
 
@@ -438,40 +425,9 @@ Device device_named(std::string_view name)
     return Device::None;
 }
 
-// A write into a pipe whose reader has gone must come back as an error,
-// not end the program: SIGPIPE is held back meanwhile and any raised by
-// this write is taken.
-class SigpipeHeld {
-public:
-    SigpipeHeld()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~SigpipeHeld()
-    {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
-            timespec zero{};
-            sigtimedwait(&pipe_, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool was_pending_ = false;
-};
-
 } // namespace
+
+OutputChannel::OutputChannel() = default;
 
 OutputChannel::~OutputChannel()
 {
@@ -486,19 +442,12 @@ int OutputChannel::open(std::string_view dos_name, bool append)
         kind_ = Kind::Console;
         return 0;
     case Device::Printer: {
-        // The printer is whatever $LPT1 names: a file to add to, or
-        // "|command"; by default the system's spooler.
-        const char* target = std::getenv("LPT1");
-        std::string where = (target != nullptr) ? target : "";
-        if (where.empty() || where.front() == '|') {
-            std::string command = where.empty() ? "lp -o raw" : where.substr(1);
-            file_ = ::popen(command.c_str(), "w");
-            kind_ = Kind::Pipe;
-        } else {
-            file_ = std::fopen(where.c_str(), "ab");
-            kind_ = Kind::File;
-        }
-        break;
+        auto printer = std::make_unique<Printer>();
+        if (const int e = printer->open(); e != 0)
+            return e;
+        printer_ = std::move(printer);
+        kind_ = Kind::Printer;
+        return 0;
     }
     case Device::None: {
         auto p = resolve(dos_name);
@@ -527,12 +476,8 @@ int OutputChannel::write(std::string_view bytes)
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
             return write_error(errno);
         return 0;
-    case Kind::Pipe: {
-        SigpipeHeld held;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
-                  std::fflush(file_) == 0;
-        return ok ? 0 : err::DEVICE_WRITE;
-    }
+    case Kind::Printer:
+        return printer_->write(bytes);
     }
     return err::FILE_NOT_OPEN;
 }
@@ -548,65 +493,10 @@ int OutputChannel::close()
         return 0;
     case Kind::File:
         return std::fclose(f) == 0 ? 0 : write_error(errno);
-    case Kind::Pipe: {
-        SigpipeHeld held;
-        int status = ::pclose(f);
-        // A spooler that failed has not printed: say so.
-        bool printed = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return printed ? 0 : err::DEVICE_WRITE;
-    }
+    case Kind::Printer:
+        return std::exchange(printer_, nullptr)->close();
     }
     return 0;
-}
-
-int run_command(Machine& m, std::string_view line)
-{
-    const char* env_shell = std::getenv("SHELL");
-    std::string shell = (env_shell != nullptr && *env_shell != '\0') ? env_shell : "/bin/sh";
-    std::string command(line);
-
-    // The child reports a failed exec through this pipe; a successful exec
-    // closes it silently.
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    Fd report_read(fds[0]);
-    Fd report_write(fds[1]);
-
-    Suspended suspended(m);
-    pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char*>(nullptr));
-        int e = errno;
-        ssize_t ignored = ::write(report_write.get(), &e, sizeof e);
-        (void)ignored;
-        ::_exit(127);
-    }
-    report_write.reset();
-    int exec_errno = 0;
-    ssize_t got;
-    do {
-        got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
-    } while (got < 0 && errno == EINTR);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (got > 0)
-        return -1; // the shell could not be started
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
 }
 
 } // namespace pc::dos

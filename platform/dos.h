@@ -1,7 +1,8 @@
 // DOS files and directories on the host: DOS names mapped to host paths,
 // the current directory, byte files, text files with the DOS line rules,
-// files of fixed-size records, delete, the CON and LPT1 devices, and the
-// command interpreter.
+// files of fixed-size records, delete, and the CON and LPT1 devices. The
+// printer itself is platform/printer.h, the command interpreter
+// platform/command.h.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,9 @@
 
 namespace pc {
 
-class Machine;
-
 namespace dos {
+
+class Printer;
 
 // A DOS name as a host path: '\' and '/' separate directories; "X:" maps
 // to $DOS_DRIVE_X (the current drive's root is "/" when unset; other drives
@@ -98,13 +99,13 @@ private:
 
 // An output channel: a file (created, or appended to and created when
 // missing), CON or NUL (a no-op sink for our full-screen programs), or LPT1
-// or PRN (the printer: the $LPT1 file or |command, else the spooler
-// "lp -o raw"). Device names are matched without regard to case, with or
-// without a trailing ':'. A printer command that fails makes close()
-// return the device write fault.
+// or PRN (the Printer, waiting for as long as the printer takes). Device
+// names are matched without regard to case, with or without a trailing
+// ':'. A printer command that fails makes close() return the device write
+// fault.
 class OutputChannel {
 public:
-    OutputChannel() = default;
+    OutputChannel();
     ~OutputChannel();
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
@@ -116,15 +117,11 @@ public:
     bool is_open() const { return kind_ != Kind::None; }
 
 private:
-    enum class Kind { None, File, Console, Pipe };
+    enum class Kind { None, File, Console, Printer };
     Kind kind_ = Kind::None;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<Printer> printer_;
 };
-
-// Runs "line" as \COMMAND.COM /C line would: through $SHELL -c (else
-// /bin/sh -c), with the terminal handed back to the user meanwhile.
-// Returns the command's exit status, or -1 when it could not be started.
-int run_command(Machine& m, std::string_view line);
 
 } // namespace dos
 } // namespace pc

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/dos.h"
 #include "platform/host/headless.h"
 #include "platform/machine.h"
