@@ -2,12 +2,15 @@
 // and the mirror copy of the shared block.
 #include "alarm/alarm_files.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <span>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/records.h"
+#include "platform/safe_files.h"
 #include "platform/runtime.h"
 
 namespace pingal {
@@ -19,6 +22,9 @@ constexpr const char* PINGAL_FILE = "PINGAL.DAT";
 constexpr const char* SETTINGS_FILE = "Q-V-RATE.DAT";
 constexpr std::size_t SETTINGS_SIZE = 947;
 constexpr std::size_t AT_ABBREVIATIONS = 867;
+// Far more than the scheduler's ALARM.DAT ever holds: a larger file has the
+// record written in place instead of being copied into a new file.
+constexpr off_t LARGEST_COPIED = 64 * 1024;
 
 // Where each file operation reports a run-time error from.
 constexpr pc::Place READ_ALARM_PLACE{0x0B2E, 0x0153};
@@ -28,26 +34,40 @@ constexpr pc::Place PINGAL_DAT_PLACE{0x0B2E, 0x02A4};
 constexpr pc::Place SETTINGS_PLACE{0x0B2E, 0x0318};
 
 // A file opened as PINGAL opens every existing file: for reading and
-// writing, so that a read-only file counts as missing. Never creates.
-std::optional<std::fstream> open_existing(const char* dos_name)
+// writing, so that a read-only file counts as missing. Only a regular file
+// is opened (a FIFO or device counts as missing too), without blocking.
+// Never creates.
+std::optional<pc::files::Fd> open_existing(const char* dos_name)
 {
     auto path = pc::dos::resolve(dos_name);
     if (!path)
         return std::nullopt;
-    std::fstream f(*path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!f.is_open())
+    pc::files::Opened f = pc::files::open_regular(*path, pc::files::Access::ReadWrite);
+    if (!f.fd.ok())
         return std::nullopt;
-    return f;
+    return std::move(f.fd);
 }
 
-// The first size bytes of an open file; a shorter file is a read error.
-std::vector<uint8_t> read_first(std::fstream& f, std::size_t size, pc::Place where)
+// The first size bytes of an open file, and no more; a shorter file is a
+// read error.
+std::vector<uint8_t> read_first(const pc::files::Fd& f, std::size_t size, pc::Place where)
 {
-    std::vector<uint8_t> bytes(size);
-    f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    if (std::size_t(f.gcount()) != size)
+    auto bytes = pc::files::read_at_most(f.get(), size);
+    if (!bytes || bytes->size() != size)
         pc::fail(pc::err::DISK_READ, where);
-    return bytes;
+    return *bytes;
+}
+
+// The record over the start of the file, in place: never through a link
+// that a replacement would not follow.
+bool write_in_place(const char* dos_name, std::span<const uint8_t> record)
+{
+    auto path = pc::dos::resolve(dos_name);
+    if (!path)
+        return false;
+    pc::files::Opened f = pc::files::open_replaced(*path, pc::files::Access::ReadWrite);
+    return f.fd.ok() && pc::files::write_all(f.fd.get(), record.data(), record.size()) == 0
+           && ::fsync(f.fd.get()) == 0;
 }
 
 void create_file(const char* dos_name, const std::vector<uint8_t>& bytes, pc::Place where)
@@ -78,12 +98,8 @@ void create_alarm_file(const AlarmRecord& r)
 
 bool save_alarm_file(AlarmRecord& r, int16_t today_stamp)
 {
-    // A device or a pipe in its place would be read for ever: it counts as
-    // a file that cannot be opened.
-    auto path = pc::dos::resolve(ALARM_FILE);
-    std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec))
-        return false;
+    // A device or a pipe in its place would be read for ever: open_existing
+    // takes it for a file that cannot be opened.
     auto f = open_existing(ALARM_FILE);
     if (!f)
         return false;
@@ -91,20 +107,15 @@ bool save_alarm_file(AlarmRecord& r, int16_t today_stamp)
     auto record = encode_record(r);
 
     // The record goes over the start of the file; anything after it stays.
-    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(*f)), std::istreambuf_iterator<char>());
-    if (whole.size() < RECORD_SIZE)
-        whole.resize(RECORD_SIZE);
-    std::copy(record.begin(), record.end(), whole.begin());
-    if (pc::dos::write_bytes_safely(ALARM_FILE, whole) == 0)
+    // A file far larger than the scheduler writes is not copied whole.
+    struct stat st {};
+    const bool copied = ::fstat(f->get(), &st) == 0 && st.st_size <= LARGEST_COPIED;
+    if (copied && pc::dos::write_over_start_safely(ALARM_FILE, {record.begin(), record.end()}) == 0)
         return true;
 
     // The directory may refuse a new file beside the old one while the
     // file itself is writable: write in place then.
-    f->clear();
-    f->seekp(0);
-    f->write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
-    f->flush();
-    if (!*f)
+    if (!write_in_place(ALARM_FILE, record))
         pc::fail(pc::err::DISK_WRITE, SAVE_ALARM_PLACE);
     return true;
 }
@@ -119,7 +130,7 @@ void write_pingal_dat(uint16_t block_segment, uint16_t block_offset)
 
 std::optional<std::array<uint16_t, 2>> read_pingal_dat()
 {
-    auto bytes = pc::dos::read_bytes(PINGAL_FILE);
+    auto bytes = pc::dos::read_bytes(PINGAL_FILE, 4);
     if (!bytes || bytes->size() < 4)
         return std::nullopt;
     return std::array<uint16_t, 2>{pc::get_u16(*bytes, 0), pc::get_u16(*bytes, 2)};

@@ -22,7 +22,7 @@ constexpr std::size_t FULL_STORE = 661;
 // that no two neighbours convert alike.
 std::vector<std::string> full_recur_lines()
 {
-    const auto bytes = pc::dos::read_bytes(SAMPLES_DIR "/data/RECUR.DAT");
+    const auto bytes = pc::dos::read_bytes(SAMPLES_DIR "/data/RECUR.DAT", 1 << 20);
     const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     const std::vector<std::string> sample = pc::dos::split_text(text, 79);
     std::vector<std::string> lines;
@@ -41,7 +41,7 @@ std::vector<std::string> full_recur_lines()
 
 orval::EmployeeAbbreviations sample_employees()
 {
-    const auto settings = pc::dos::read_bytes(SAMPLES_DIR "/data/Q-V-RATE.DAT");
+    const auto settings = pc::dos::read_bytes(SAMPLES_DIR "/data/Q-V-RATE.DAT", 1 << 20);
     return orval::EmployeeAbbreviations::FromSettings(settings ? *settings
                                                                : std::vector<uint8_t>());
 }
@@ -120,7 +120,7 @@ void BM_SaveRecurWithConversions(benchmark::State& state)
     const auto employees = sample_employees();
     for (auto _ : state) {
         int failed = pc::dos::write_bytes_safely("RECUR.DAT", as_bytes(pc::dos::join_text(lines)));
-        const auto copy = pc::dos::read_bytes("RECUR.DAT");
+        const auto copy = pc::dos::read_bytes("RECUR.DAT", 1 << 20);
         failed |= copy ? pc::dos::write_bytes_safely("RECUR.DUP", *copy) : 1;
         for (const orval::DerivedFile& f : orval::DerivedFilesFor("RECUR.DAT", lines, employees))
             failed |= pc::dos::write_bytes_safely(f.name, f.bytes);

@@ -13,7 +13,8 @@
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
 #include "platform/crt.h"
-#include "platform/dos.h"
+#include "platform/command.h"
+#include "platform/printer.h"
 #include "platform/numbers.h"
 
 namespace orval {
@@ -161,28 +162,40 @@ bool escape_typed(pc::Crt& crt)
     return k == key::ESCAPE;
 }
 
-// Lines `first` to the last line holding text, to LPT1. False when the
-// printer could not be opened or written.
-bool print_lines(EditorState& s, pc::Crt& crt, int first)
+std::string printer_error(const pc::dos::Printer& printer)
+{
+    return printer.failure().empty() ? std::string(PRINTER_ERROR)
+                                     : std::string(PRINTER_ERROR) + ": " + printer.failure();
+}
+
+// Lines `first` to the last line holding text, to LPT1. While the printer
+// keeps us waiting the status row shows the line being printed and Escape
+// stops. Returns the message for a printer that failed, else nothing.
+std::optional<std::string> print_lines(EditorState& s, pc::Crt& crt, int first)
 {
     const int last = LastUsedLine(s);
     if (last < first)
-        return true;
-    pc::dos::OutputChannel printer;
-    if (printer.open("LPT1") != 0)
-        return false;
+        return std::nullopt;
+    pc::dos::Printer printer([&crt] {
+        crt.delay(0); // shows the screen
+        return !escape_typed(crt);
+    });
+    if (printer.open() != 0)
+        return printer_error(printer);
     std::string margin;
-    for (int i = first; i <= last; ++i) {
+    for (int i = first; i <= last && !printer.stopped(); ++i) {
         ShowMessage(s, crt, "Printing line " + std::to_string(i) + "   Press ESC to stop ");
         const std::string& line = s.LineStore[std::size_t(i)];
         if (const auto blanks = print_margin(line))
             margin.assign(std::size_t(*blanks), ' ');
         else if (printer.write(margin + line + "\r\n") != 0)
-            return false;
+            break;
         if (escape_typed(crt))
             break;
     }
-    return printer.close() == 0;
+    if (printer.close() != 0)
+        return printer_error(printer);
+    return std::nullopt;
 }
 
 } // namespace
@@ -200,10 +213,12 @@ void PrintCommand(EditorState& s, pc::Crt& crt)
         StoreWorkLine(s);
     ShowMessage(s, crt, "You want to print " + s.FileName + ", beginning with current line? ");
     AskKey(s, crt, 'Y', 'N');
-    if (s.LastKey == 'Y' && !print_lines(s, crt, s.CurLine)) {
-        // The text is still only in memory: report and go on editing.
-        ShowMessage(s, crt, PRINTER_ERROR);
-        crt.delay(3000);
+    if (s.LastKey == 'Y') {
+        if (const auto failure = print_lines(s, crt, s.CurLine)) {
+            // The text is still only in memory: report and go on editing.
+            ShowMessage(s, crt, *failure);
+            crt.delay(3000);
+        }
     }
     frame.restore(s, crt);
     prompt.put_back();
@@ -246,14 +261,6 @@ std::string read_command_line(EditorState& s, pc::Crt& crt)
 
 } // namespace
 
-std::string continue_pause_line()
-{
-    // Run by the plain shell whatever the user's shell is; the sign is
-    // "<" and the two line-drawing characters of the Enter key in UTF-8.
-    return "/bin/sh -c 'printf \"\\r\\nTo continue, press <\\342\\224\\200\\342\\224\\230 \"; "
-           "read x'";
-}
-
 void DosShellCommand(EditorState& s, pc::Crt& crt)
 {
     // A screen saved by whoever called us stays theirs.
@@ -265,10 +272,12 @@ void DosShellCommand(EditorState& s, pc::Crt& crt)
     if (!line.empty()) {
         crt.go_to(1, 1);
         crt.clear_window();
-        pc::dos::run_command(crt.machine(), line);
-        // The output is on the terminal now; the user reads it and says
-        // when to go back to the editor.
-        pc::dos::run_command(crt.machine(), continue_pause_line());
+        // The output stays on the terminal under the message until the
+        // user says to go back to the editor.
+        ReverseColors(s, crt);
+        const pc::dos::CommandPause pause{"To continue, press " + EnterSign(), crt.text_attr()};
+        NormalColors(s, crt);
+        pc::dos::run_command(crt.machine(), line, pause);
     }
     RestoreScreen(s, crt);
     crt.set_text_attr(attr);

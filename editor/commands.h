@@ -44,8 +44,4 @@ void LineWidthCommand(EditorState& s, pc::Crt& crt);
 void PrintCommand(EditorState& s, pc::Crt& crt);
 void DosShellCommand(EditorState& s, pc::Crt& crt);
 
-// The wait that follows a command line, run in the terminal while it
-// still shows the command's output.
-std::string continue_pause_line();
-
 } // namespace orval

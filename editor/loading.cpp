@@ -17,6 +17,7 @@ namespace orval {
 namespace {
 
 constexpr pc::Place CREATE_FILE{0x1300, 0x0114};
+constexpr pc::Place READ_FILE{0x1300, 0x00A2};
 
 void draw_headings(EditorState& s, pc::Crt& crt)
 {
@@ -89,7 +90,10 @@ void LoadFileForEditing(EditorState& s, pc::Crt& crt)
     pc::dos::TextReader file;
     if (file.open(s.FileName)) {
         s.IsReport = false;
-        warn_if_too_big(s, crt, read_lines(s, crt, file));
+        const int count = read_lines(s, crt, file);
+        if (file.failed())
+            pc::fail(pc::err::DISK_READ, READ_FILE);
+        warn_if_too_big(s, crt, count);
         crt.go_to(1, status_row(s));
         crt.clear_to_eol();
     } else {

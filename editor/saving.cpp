@@ -95,10 +95,9 @@ void write_text(EditorState& s, pc::Crt& crt, std::span<const std::string> lines
 
 void CopyFileBytes(std::string_view source, std::string_view destination)
 {
-    const auto bytes = pc::dos::read_bytes(source);
-    if (!bytes)
-        return;
-    write_or_fail(destination, *bytes, WRITE_COPY);
+    const auto result = pc::dos::copy_file_safely(source, destination);
+    if (result && *result != 0)
+        pc::fail(*result, WRITE_COPY);
 }
 
 void SaveEditedFile(EditorState& s, pc::Crt& crt)
@@ -107,11 +106,18 @@ void SaveEditedFile(EditorState& s, pc::Crt& crt)
         return;
     const std::span<const std::string> store(s.LineStore.begin() + 1, STORE_LINES);
     const auto lines = store.first(UsedLineCount(store));
+    const auto employees = EmployeeAbbreviations::FromSettings(s.Settings);
+    const std::vector<DerivedFile> derived = DerivedFilesFor(s.ShortName, lines, employees);
+    // Another editor saving the same files meanwhile waits for this save to
+    // end, so that the scheduler never finds the files of two saves mixed.
+    std::vector<std::string> names{s.FileName};
+    for (const DerivedFile& file : derived)
+        names.push_back(file.name);
+    const pc::dos::FileSetLock lock(names);
     write_text(s, crt, lines);
     if (s.FileName.size() > 3 && s.FileName.ends_with("DAT"))
         CopyFileBytes(s.FileName, s.FileName.substr(0, s.FileName.size() - 3) + "DUP");
-    const auto employees = EmployeeAbbreviations::FromSettings(s.Settings);
-    for (const DerivedFile& file : DerivedFilesFor(s.ShortName, lines, employees))
+    for (const DerivedFile& file : derived)
         write_or_fail(file.name, file.bytes, WRITE_DERIVED);
 }
 

@@ -27,7 +27,7 @@ SettingsColours parse_settings(std::span<const uint8_t> record)
 
 void ReadSettings(EditorState& s)
 {
-    const auto bytes = pc::dos::read_bytes("Q-V-RATE.DAT");
+    const auto bytes = pc::dos::read_bytes("Q-V-RATE.DAT", std::size_t(SETTINGS_SIZE));
     if (!bytes)
         return;
     const SettingsColours c = parse_settings(*bytes);

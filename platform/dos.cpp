@@ -1,6 +1,6 @@
 // DOS files on the host: DOS names mapped to host paths with case-blind
 // lookup, the current directory, whole byte files with safe saves, DOS text
-// lines, the CON and LPT1 devices, and the command interpreter.
+// lines, and the CON and LPT1 devices.
 #include "platform/dos.h"
 
 #include <dirent.h>
@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <utility>
 
-#include "platform/host/host.h"
-#include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
@@ -136,37 +136,7 @@ std::optional<fs::path> base_of(std::string_view& name)
     return is_current ? cwd : drive_root;
 }
 
-// The terminal belongs to a child while it runs; resume even if waiting throws.
-class Suspended {
-public:
-    explicit Suspended(Machine& m) : m_(m) { m_.host().suspend(); }
-    ~Suspended() { m_.host().resume(m_); }
-    Suspended(const Suspended&) = delete;
-    Suspended& operator=(const Suspended&) = delete;
-
-private:
-    Machine& m_;
-};
-
-// A file descriptor closed on every path.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
+using files::Fd;
 
 // Takes a line from data at pos by the DOS text rules; pos moves past the
 // line's end.
@@ -261,131 +231,78 @@ int remove_file(std::string_view dos_name)
     return ::unlink(p->c_str()) == 0 ? 0 : dos_error_from_errno(errno);
 }
 
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name)
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name, std::size_t max)
 {
     auto p = resolve(dos_name);
     if (!p)
         return std::nullopt;
-    Fd fd(::open(p->c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    files::Opened f = files::open_regular(*p);
+    if (!f.fd.ok())
         return std::nullopt;
-    std::vector<uint8_t> out;
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt; // a directory, or a read fault
-        if (n == 0)
-            return out;
-        out.insert(out.end(), buf, buf + n);
-    }
+    return files::read_at_most(f.fd.get(), max);
 }
 
 namespace {
 
-// A new file beside target, removed again unless kept.
-class TempFile {
-public:
-    TempFile(const fs::path& target, mode_t mode)
-    {
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
-            path_ = target.parent_path() /
-                    ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(stamp + attempt) + ".tmp");
-            // The kernel applies the umask to a new file's mode, as for a plain create.
-            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-            if (fd_.get() < 0 && errno != EEXIST)
-                break;
-        }
-        error_ = fd_.get() < 0 ? errno : 0;
-    }
-    ~TempFile()
-    {
-        fd_.reset();
-        if (!kept_ && error_ == 0)
-            ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+int write_error(int e) { return dos_error_from_errno(e, true); }
 
-    int error() const { return error_; }
-    int fd() const { return fd_.get(); }
-    const fs::path& path() const { return path_; }
-    // Closes; errno is kept on failure.
-    bool close() { return ::close(fd_.release()) == 0; }
-    void keep() { kept_ = true; }
-
-private:
-    Fd fd_;
-    fs::path path_;
-    int error_ = 0;
-    bool kept_ = false;
-};
-
-bool write_all(int fd, const std::vector<uint8_t>& bytes)
+int replace_named(std::string_view dos_name, const std::function<int(int fd)>& write)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    auto p = resolve(dos_name);
+    if (!p)
+        return err::PATH_NOT_FOUND;
+    const int e = files::replace(*p, write);
+    return e == 0 ? 0 : write_error(e);
 }
 
-void sync_dir(const fs::path& dir)
+int write_vector(int fd, const std::vector<uint8_t>& bytes)
 {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    return files::write_all(fd, bytes.data(), bytes.size());
 }
 
-int write_error() { return dos_error_from_errno(errno, true); }
+std::vector<fs::path> folders_of(const std::vector<std::string>& dos_names)
+{
+    std::vector<fs::path> folders;
+    for (const std::string& name : dos_names)
+        if (auto p = resolve(name))
+            folders.push_back(p->parent_path());
+    return folders;
+}
 
 } // namespace
 
 int write_bytes_safely(std::string_view dos_name, const std::vector<uint8_t>& bytes)
 {
+    return replace_named(dos_name, [&](int fd) { return write_vector(fd, bytes); });
+}
+
+int write_over_start_safely(std::string_view dos_name, const std::vector<uint8_t>& bytes)
+{
     auto p = resolve(dos_name);
     if (!p)
         return err::PATH_NOT_FOUND;
-    fs::path target = *p;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) { // replace the file the link names, not the link
-        auto real = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = real;
-    }
-    struct stat old {};
-    bool had_old = ::stat(target.c_str(), &old) == 0;
-    if (had_old && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        return err::ACCESS_DENIED; // a read-only file stays as it is, as on DOS
-    TempFile tmp(target, had_old ? S_IRUSR | S_IWUSR : 0666);
-    if (tmp.error() != 0)
-        return dos_error_from_errno(tmp.error(), true);
-    if (!write_all(tmp.fd(), bytes))
-        return write_error();
-    if (had_old) {
-        if (::fchown(tmp.fd(), old.st_uid, old.st_gid) != 0) {
-            // Not ours to give away: the new file keeps our ownership.
-        }
-        if (::fchmod(tmp.fd(), old.st_mode & 07777) != 0)
-            return write_error();
-    }
-    if (::fsync(tmp.fd()) != 0 || !tmp.close())
-        return write_error();
-    if (::rename(tmp.path().c_str(), target.c_str()) != 0)
-        return write_error();
-    tmp.keep();
-    sync_dir(target.parent_path());
-    return 0;
+    files::Opened old = files::open_replaced(*p, files::Access::Read);
+    return replace_named(dos_name, [&](int fd) {
+        if (const int e = write_vector(fd, bytes))
+            return e;
+        if (!old.fd.ok() || ::lseek(old.fd.get(), off_t(bytes.size()), SEEK_SET) < 0)
+            return 0; // nothing after the start to keep
+        return files::copy_rest(old.fd.get(), fd);
+    });
 }
+
+std::optional<int> copy_file_safely(std::string_view source, std::string_view destination)
+{
+    auto p = resolve(source);
+    if (!p)
+        return std::nullopt;
+    files::Opened in = files::open_regular(*p);
+    if (!in.fd.ok())
+        return std::nullopt;
+    return replace_named(destination, [&](int fd) { return files::copy_rest(in.fd.get(), fd); });
+}
+
+FileSetLock::FileSetLock(const std::vector<std::string>& dos_names) : locks_(folders_of(dos_names)) {}
 
 std::vector<std::string> split_text(std::string_view bytes, std::size_t max_len)
 {
@@ -407,21 +324,90 @@ std::string join_text(const std::vector<std::string>& lines)
     return out;
 }
 
+namespace {
+
+constexpr std::size_t TEXT_BLOCK = 256 * 1024;
+
+// Where the first CR, LF or Ctrl-Z lies in p[0, n), or n.
+std::size_t line_stop(const char* p, std::size_t n)
+{
+    std::size_t stop = n;
+    for (char c : {'\r', '\n', CTRL_Z})
+        if (const void* q = std::memchr(p, c, stop))
+            stop = std::size_t(static_cast<const char*>(q) - p);
+    return stop;
+}
+
+} // namespace
+
 bool TextReader::open(std::string_view dos_name)
 {
-    auto bytes = read_bytes(dos_name);
-    data_.clear();
-    pos_ = 0;
-    if (!bytes)
+    fd_.reset();
+    pos_ = end_ = 0;
+    ended_ = true;
+    failed_ = false;
+    auto p = resolve(dos_name);
+    if (!p)
         return false;
-    data_.assign(bytes->begin(), bytes->end());
-    data_.resize(before_ctrl_z(data_).size());
+    files::Opened f = files::open_regular(*p);
+    if (!f.fd.ok())
+        return false;
+    fd_ = std::move(f.fd);
+    buf_.resize(TEXT_BLOCK);
+    ended_ = false;
     return true;
+}
+
+bool TextReader::fill()
+{
+    pos_ = end_ = 0;
+    while (!ended_) {
+        const ssize_t n = ::read(fd_.get(), buf_.data(), buf_.size());
+        if (n > 0) {
+            end_ = std::size_t(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed_ = n < 0;
+        ended_ = true;
+        fd_.reset();
+    }
+    return false;
+}
+
+bool TextReader::eof()
+{
+    if (pos_ == end_)
+        fill();
+    if (pos_ < end_ && buf_[pos_] == CTRL_Z) {
+        ended_ = true; // nothing after a Ctrl-Z is text
+        pos_ = end_ = 0;
+        fd_.reset();
+    }
+    return pos_ == end_;
 }
 
 std::string TextReader::read_line(std::size_t max_len)
 {
-    return take_line(data_, pos_, max_len);
+    std::string line;
+    while (!eof()) {
+        const std::size_t n = end_ - pos_;
+        const std::size_t stop = line_stop(buf_.data() + pos_, n);
+        if (line.size() < max_len)
+            line.append(buf_.data() + pos_, std::min(stop, max_len - line.size()));
+        pos_ += stop;
+        if (stop == n)
+            continue; // the line goes on in the next block
+        const char c = buf_[pos_];
+        if (c == CTRL_Z)
+            break; // eof() sees it next
+        ++pos_;
+        if (c == '\r' && !eof() && buf_[pos_] == '\n')
+            ++pos_;
+        break;
+    }
+    return line;
 }
 
 namespace {
@@ -439,40 +425,9 @@ Device device_named(std::string_view name)
     return Device::None;
 }
 
-// A write into a pipe whose reader has gone must come back as an error,
-// not end the program: SIGPIPE is held back meanwhile and any raised by
-// this write is taken.
-class SigpipeHeld {
-public:
-    SigpipeHeld()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~SigpipeHeld()
-    {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
-            timespec zero{};
-            sigtimedwait(&pipe_, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool was_pending_ = false;
-};
-
 } // namespace
+
+OutputChannel::OutputChannel() = default;
 
 OutputChannel::~OutputChannel()
 {
@@ -487,19 +442,12 @@ int OutputChannel::open(std::string_view dos_name, bool append)
         kind_ = Kind::Console;
         return 0;
     case Device::Printer: {
-        // The printer is whatever $LPT1 names: a file to add to, or
-        // "|command"; by default the system's spooler.
-        const char* target = std::getenv("LPT1");
-        std::string where = (target != nullptr) ? target : "";
-        if (where.empty() || where.front() == '|') {
-            std::string command = where.empty() ? "lp -o raw" : where.substr(1);
-            file_ = ::popen(command.c_str(), "w");
-            kind_ = Kind::Pipe;
-        } else {
-            file_ = std::fopen(where.c_str(), "ab");
-            kind_ = Kind::File;
-        }
-        break;
+        auto printer = std::make_unique<Printer>();
+        if (const int e = printer->open(); e != 0)
+            return e;
+        printer_ = std::move(printer);
+        kind_ = Kind::Printer;
+        return 0;
     }
     case Device::None: {
         auto p = resolve(dos_name);
@@ -526,14 +474,10 @@ int OutputChannel::write(std::string_view bytes)
         return 0;
     case Kind::File:
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            return write_error();
+            return write_error(errno);
         return 0;
-    case Kind::Pipe: {
-        SigpipeHeld held;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
-                  std::fflush(file_) == 0;
-        return ok ? 0 : err::DEVICE_WRITE;
-    }
+    case Kind::Printer:
+        return printer_->write(bytes);
     }
     return err::FILE_NOT_OPEN;
 }
@@ -548,66 +492,11 @@ int OutputChannel::close()
     case Kind::Console:
         return 0;
     case Kind::File:
-        return std::fclose(f) == 0 ? 0 : write_error();
-    case Kind::Pipe: {
-        SigpipeHeld held;
-        int status = ::pclose(f);
-        // A spooler that failed has not printed: say so.
-        bool printed = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return printed ? 0 : err::DEVICE_WRITE;
-    }
+        return std::fclose(f) == 0 ? 0 : write_error(errno);
+    case Kind::Printer:
+        return std::exchange(printer_, nullptr)->close();
     }
     return 0;
-}
-
-int run_command(Machine& m, std::string_view line)
-{
-    const char* env_shell = std::getenv("SHELL");
-    std::string shell = (env_shell != nullptr && *env_shell != '\0') ? env_shell : "/bin/sh";
-    std::string command(line);
-
-    // The child reports a failed exec through this pipe; a successful exec
-    // closes it silently.
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    Fd report_read(fds[0]);
-    Fd report_write(fds[1]);
-
-    Suspended suspended(m);
-    pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char*>(nullptr));
-        int e = errno;
-        ssize_t ignored = ::write(report_write.get(), &e, sizeof e);
-        (void)ignored;
-        ::_exit(127);
-    }
-    report_write.reset();
-    int exec_errno = 0;
-    ssize_t got;
-    do {
-        got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
-    } while (got < 0 && errno == EINTR);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (got > 0)
-        return -1; // the shell could not be started
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
 }
 
 } // namespace pc::dos

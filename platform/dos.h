@@ -1,7 +1,8 @@
 // DOS files and directories on the host: DOS names mapped to host paths,
 // the current directory, byte files, text files with the DOS line rules,
-// files of fixed-size records, delete, the CON and LPT1 devices, and the
-// command interpreter.
+// files of fixed-size records, delete, and the CON and LPT1 devices. The
+// printer itself is platform/printer.h, the command interpreter
+// platform/command.h.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_files.h"
+
 namespace pc {
 
-class Machine;
-
 namespace dos {
+
+class Printer;
 
 // A DOS name as a host path: '\' and '/' separate directories; "X:" maps
 // to $DOS_DRIVE_X (the current drive's root is "/" when unset; other drives
@@ -33,11 +36,35 @@ bool file_exists(std::string_view dos_name);
 // 0 on success, else a DOS error number.
 int remove_file(std::string_view dos_name);
 
-// Whole byte files. read_bytes: nullopt when the file cannot be opened.
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name);
-// Writes beside the old file and renames it over, keeping the old file's
-// mode; 0 on success, else a DOS error number (the old file stays whole).
+// The first max bytes of a file (all of a shorter one): no more is ever
+// read. nullopt when the file cannot be opened (missing, unreadable, or not
+// a regular file: a FIFO, device or directory is never opened for reading)
+// or a read fails.
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name, std::size_t max);
+
+// Safe writes (see platform/safe_files.h): a complete new file renamed over
+// the old one, which keeps its mode and owner; a link is followed only when
+// the user running the program or root owns it. 0 on success, else a DOS
+// error number; the old file stays whole.
 int write_bytes_safely(std::string_view dos_name, const std::vector<uint8_t>& bytes);
+// bytes over the start of a file whose rest stays as it was.
+int write_over_start_safely(std::string_view dos_name, const std::vector<uint8_t>& bytes);
+// A byte copy of source onto destination, streamed whatever its size.
+// nullopt when the source cannot be opened (nothing is written).
+std::optional<int> copy_file_safely(std::string_view source, std::string_view destination);
+
+// Holds the folders of the named files under an advisory lock while it
+// lives, so that a set of files written together (a save and the files
+// derived from it) always comes from one writer.
+class FileSetLock {
+public:
+    explicit FileSetLock(const std::vector<std::string>& dos_names);
+    FileSetLock(const FileSetLock&) = delete;
+    FileSetLock& operator=(const FileSetLock&) = delete;
+
+private:
+    files::FolderLocks locks_;
+};
 
 // Text lines by the DOS rules: a line ends at CR, a following LF is
 // skipped, a lone LF also ends a line, Ctrl-Z ends the file; a line longer
@@ -46,28 +73,39 @@ std::vector<std::string> split_text(std::string_view bytes, std::size_t max_len)
 // Lines joined with CR LF after each.
 std::string join_text(const std::vector<std::string>& lines);
 
-// A text file opened for reading line by line.
+// A text file read line by line as a stream: only the lines asked for are
+// read, and the rest of an over-long line is skipped without being kept,
+// so a huge file costs no more memory than a small one.
 class TextReader {
 public:
-    // false when the file cannot be opened.
+    // false when the file cannot be opened (as for read_bytes).
     bool open(std::string_view dos_name);
-    bool eof() const { return pos_ >= data_.size(); }
+    // At the end of the file or at a Ctrl-Z.
+    bool eof();
     std::string read_line(std::size_t max_len);
+    // A read fault ended the text early.
+    bool failed() const { return failed_; }
 
 private:
-    std::string data_;
+    bool fill();
+
+    files::Fd fd_;
+    std::vector<char> buf_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = true;
+    bool failed_ = false;
 };
 
 // An output channel: a file (created, or appended to and created when
 // missing), CON or NUL (a no-op sink for our full-screen programs), or LPT1
-// or PRN (the printer: the $LPT1 file or |command, else the spooler
-// "lp -o raw"). Device names are matched without regard to case, with or
-// without a trailing ':'. A printer command that fails makes close()
-// return the device write fault.
+// or PRN (the Printer, waiting for as long as the printer takes). Device
+// names are matched without regard to case, with or without a trailing
+// ':'. A printer command that fails makes close() return the device write
+// fault.
 class OutputChannel {
 public:
-    OutputChannel() = default;
+    OutputChannel();
     ~OutputChannel();
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
@@ -79,15 +117,11 @@ public:
     bool is_open() const { return kind_ != Kind::None; }
 
 private:
-    enum class Kind { None, File, Console, Pipe };
+    enum class Kind { None, File, Console, Printer };
     Kind kind_ = Kind::None;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<Printer> printer_;
 };
-
-// Runs "line" as \COMMAND.COM /C line would: through $SHELL -c (else
-// /bin/sh -c), with the terminal handed back to the user meanwhile.
-// Returns the command's exit status, or -1 when it could not be started.
-int run_command(Machine& m, std::string_view line);
 
 } // namespace dos
 } // namespace pc

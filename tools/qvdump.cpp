@@ -5,8 +5,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <langinfo.h>
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_files.h"
 #include "tools/qvdump/layouts.h"
 #include "tools/qvdump/printers.h"
 
@@ -25,7 +24,7 @@ constexpr int EXIT_FILE_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
 // Far more than any of these files holds; a bigger file is not one of them.
-constexpr std::uintmax_t MAX_SIZE = 1 << 20;
+constexpr std::size_t MAX_SIZE = 1 << 20;
 
 constexpr const char* HELP =
     "Usage: qvdump [--json] [--all] [--as NAME] FILE...\n"
@@ -106,34 +105,22 @@ Usage parse_arguments(int argc, char** argv)
     return u;
 }
 
+// Only a regular file is read (a FIFO would hang, a device never end), and
+// never more than one byte past the largest size worth showing.
 std::optional<std::vector<uint8_t>> read_file(const std::string& path, std::string& error)
 {
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec) {
-        error = ec.message();
+    pc::files::Opened f = pc::files::open_regular(path);
+    if (!f.fd.ok()) {
+        error = f.error == pc::files::NOT_REGULAR ? "is not a regular file" : std::strerror(f.error);
         return std::nullopt;
     }
-    if (std::filesystem::is_directory(status)) {
-        error = "is a directory";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buf, buf + in.gcount());
-        if (bytes.size() > MAX_SIZE) {
-            error = "is far larger than any file of these layouts";
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
+    auto bytes = pc::files::read_at_most(f.fd.get(), MAX_SIZE + 1);
+    if (!bytes) {
         error = "read error";
+        return std::nullopt;
+    }
+    if (bytes->size() > MAX_SIZE) {
+        error = "is far larger than any file of these layouts";
         return std::nullopt;
     }
     return bytes;

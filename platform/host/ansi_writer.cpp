@@ -231,15 +231,25 @@ void AnsiWriter::append_glyph(Cell cell, std::string& out) const
         out += glyphs_[cell.ch];
 }
 
+namespace {
+
+// Modes a program run from ours may leave on, which would send us (or the
+// shell after us) what neither reads: application cursor keys, mouse
+// reports in every encoding, focus reports, bracketed paste; the keypad's
+// application mode and insert mode.
+constexpr const char* MODES_OFF = "\x1b[?1;1000;1002;1003;1004;1005;1006;1015;2004l\x1b>\x1b[4l";
+
+} // namespace
+
 std::string AnsiWriter::enter_sequence()
 {
     // Alternate screen, autowrap kept on: we never write past column 80 anyway.
-    return "\x1b[?1049h\x1b[H\x1b[2J";
+    return std::string(MODES_OFF) + "\x1b[?1049h\x1b[H\x1b[2J";
 }
 
 std::string AnsiWriter::leave_sequence()
 {
-    return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+    return std::string("\x1b[0m\x1b[0 q\x1b[?25h") + MODES_OFF + "\x1b[?1049l";
 }
 
 void AnsiWriter::move_to(int row, int col, std::string& out)

@@ -51,6 +51,19 @@ void HeadlessHost::type_text(const std::string& text)
         script_.push_back({key_word_for_char(uint8_t(c)), 0});
 }
 
+void HeadlessHost::pause_below_child(std::string_view text, uint8_t attr)
+{
+    pauses_.push_back({std::string(text), attr});
+    for (;;) {
+        if (script_.empty())
+            throw InputExhausted();
+        const auto ch = uint8_t(script_.front().word & 0xFF);
+        script_.pop_front();
+        if (ch == 13 || ch == 28)
+            return;
+    }
+}
+
 void HeadlessHost::present(Machine&)
 {
     ++presents_;

@@ -36,11 +36,19 @@ public:
     void tone(unsigned hz) override;
     void suspend() override { ++suspends_; }
     void resume(Machine& m) override;
+    // Takes keys from the script up to Enter or Ctrl-\, as the terminal would.
+    void pause_below_child(std::string_view text, uint8_t attr) override;
     bool colour() const override { return colour_; }
 
     int bells() const { return bells_; }
     int presents() const { return presents_; }
     int suspends() const { return suspends_; }
+    // The pauses shown below a child's output, in order.
+    struct Pause {
+        std::string text;
+        uint8_t attr;
+    };
+    const std::vector<Pause>& pauses() const { return pauses_; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     void set_clock(const Clock* clock) { clock_ = clock; }
 
@@ -51,6 +59,7 @@ private:
     };
     std::deque<Key> script_;
     std::vector<ToneEvent> tones_;
+    std::vector<Pause> pauses_;
     const Clock* clock_ = nullptr;
     bool colour_;
     int bells_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -23,6 +24,11 @@ public:
     // Hand the terminal to a child (cooked mode, main screen) and take it back.
     virtual void suspend() = 0;
     virtual void resume(Machine& m) = 0;
+    // While suspended: a line of code page 437 text in a PC attribute below
+    // what the child left on the terminal, then a wait for a key whose
+    // character is 13 (Enter) or 28 (Ctrl-\), read without echo and without
+    // signal keys. A host that never hands the terminal over has nothing to do.
+    virtual void pause_below_child(std::string_view /*text*/, uint8_t /*attr*/) {}
     // Whether the display shows colours (a VGA) or not (mode 7 monochrome).
     virtual bool colour() const = 0;
 };

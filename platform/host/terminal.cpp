@@ -12,7 +12,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/host/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -277,6 +276,95 @@ void TerminalHost::resume(Machine& m)
     tty_.reacquire();
     size_ = terminal_size(options_.out_fd).value_or(size_);
     repaint(m);
+}
+
+namespace {
+
+// Raw keys on the child's screen for as long as a pause lasts.
+class RawWhileReleased {
+public:
+    explicit RawWhileReleased(TtyMode& tty) : tty_(tty) { tty_.raw_while_released(true); }
+    ~RawWhileReleased() { tty_.raw_while_released(false); }
+    RawWhileReleased(const RawWhileReleased&) = delete;
+    RawWhileReleased& operator=(const RawWhileReleased&) = delete;
+
+private:
+    TtyMode& tty_;
+};
+
+} // namespace
+
+// One key from the terminal while the machine does not own it; nothing when
+// the terminal has gone.
+std::optional<KeyEvent> TerminalHost::read_key_raw()
+{
+    std::string bytes;
+    for (;;) {
+        const bool partial = !bytes.empty();
+        pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {tty_.wake_fd(), POLLIN, 0}};
+        const int ready = poll(fds, 2, partial ? ESC_WAIT_MS : -1);
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (fds[1].revents & POLLIN) {
+            if (tty_.take_events().resized)
+                size_ = terminal_size(options_.out_fd).value_or(size_);
+        }
+        if (ready == 0 && partial) { // a lone prefix has waited long enough
+            Decoded d = decode_key(bytes, true);
+            bytes.erase(0, std::clamp<std::size_t>(d.consumed, 1, bytes.size()));
+            if (d.result == DecodeResult::Accepted && d.is_key)
+                return d.key;
+            continue;
+        }
+        if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buf[64];
+        const ssize_t n = ::read(options_.in_fd, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            return std::nullopt;
+        if (n > 0)
+            bytes.append(buf, std::size_t(n));
+        while (!bytes.empty()) {
+            Decoded d = decode_key(bytes, false);
+            if (d.result == DecodeResult::Partial)
+                break;
+            bytes.erase(0, std::clamp<std::size_t>(d.consumed, 1, bytes.size()));
+            if (d.result == DecodeResult::Accepted && d.is_key)
+                return d.key;
+        }
+    }
+}
+
+void TerminalHost::pause_below_child(std::string_view text, uint8_t attr)
+{
+    if (tty_.owned() || hung_up_)
+        return;
+    RawWhileReleased raw(tty_);
+    // As the status row shows it: the whole width of the text screen in the
+    // message colours, the cursor after the text.
+    const int width = std::min(80, std::max(1, size_.cols));
+    std::string out = "\r\n" + writer_.sgr(attr);
+    int shown = 0;
+    for (; shown < int(text.size()) && shown < width; ++shown)
+        out += writer_.glyph(Cell{uint8_t(text[std::size_t(shown)]), attr});
+    out += std::string(std::size_t(width - shown), ' ');
+    out += "\x1b[0m\r";
+    if (shown > 0)
+        out += "\x1b[" + std::to_string(std::min(shown, width - 1)) + "C";
+    send(out);
+    for (;;) {
+        const std::optional<KeyEvent> key = read_key_raw();
+        if (!key) {
+            hung_up_ = true;
+            raise(SIGHUP); // as the kernel would for a controlling terminal
+            return;
+        }
+        const auto ch = uint8_t(key->word & 0xFF);
+        if (ch == 13 || ch == 28) {
+            send("\r\n"); // what comes next on this screen starts a line of its own
+            return;
+        }
+    }
 }
 
 void TerminalHost::restore()

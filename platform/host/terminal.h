@@ -11,6 +11,7 @@
 
 #include "platform/host/ansi_writer.h"
 #include "platform/host/host.h"
+#include "platform/host/key_decoder.h"
 #include "platform/host/tty_mode.h"
 
 namespace pc {
@@ -54,6 +55,7 @@ public:
     void tone(unsigned hz) override;
     void suspend() override;
     void resume(Machine& m) override;
+    void pause_below_child(std::string_view text, uint8_t attr) override;
     bool colour() const override { return options_.colour; }
 
     // Give the terminal back for good, e.g. before a final message.
@@ -78,6 +80,7 @@ private:
     void decode_pending(Machine& m);
     bool deliver(Machine& m, uint16_t word, uint8_t shift);
     void send(const std::string& bytes) const;
+    std::optional<KeyEvent> read_key_raw();
 
     TerminalOptions options_;
     TtyMode tty_;

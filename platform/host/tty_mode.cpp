@@ -48,6 +48,7 @@ struct TtyState {
     bool tstp_hooked = false;
     volatile sig_atomic_t owned = 0;    // the program wants the terminal
     volatile sig_atomic_t switched = 0; // the terminal is in our modes now
+    volatile sig_atomic_t raw_released = 0; // raw on the child's screen, for a pause
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t repaint = 0;
 };
@@ -70,6 +71,10 @@ void write_all(int fd, const char* p, std::size_t n)
 
 void switch_out()
 {
+    if (g_tty.raw_released) {
+        g_tty.raw_released = 0;
+        tcsetattr(g_tty.in_fd, TCSADRAIN, &g_tty.saved);
+    }
     if (!g_tty.switched)
         return;
     g_tty.switched = 0;
@@ -83,6 +88,7 @@ void switch_in()
         return;
     // Always set the modes: a shell may have changed them while we were stopped.
     tcsetattr(g_tty.in_fd, TCSADRAIN, &g_tty.raw);
+    g_tty.raw_released = 0;
     if (!g_tty.switched) {
         write_all(g_tty.out_fd, g_tty.enter.bytes.data(), g_tty.enter.size);
         g_tty.switched = 1;
@@ -286,6 +292,19 @@ void TtyMode::reacquire()
 bool TtyMode::owned() const
 {
     return g_tty.owned != 0;
+}
+
+void TtyMode::raw_while_released(bool on)
+{
+    if (g_tty.owned)
+        return;
+    if (on) {
+        g_tty.raw_released = 1;
+        tcsetattr(g_tty.in_fd, TCSADRAIN, &g_tty.raw);
+    } else if (g_tty.raw_released) {
+        g_tty.raw_released = 0;
+        tcsetattr(g_tty.in_fd, TCSADRAIN, &g_tty.saved);
+    }
 }
 
 bool TtyMode::stop_process()

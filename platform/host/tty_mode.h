@@ -25,6 +25,10 @@ public:
     void release();
     void reacquire();
     bool owned() const;
+    // While released: keys raw (no echo, no signal keys) on the screen the
+    // child left, for a wait below its output; false goes back to the modes
+    // the terminal had. Every way out also goes back.
+    void raw_while_released(bool on);
 
     // Stop the process as a shell's Ctrl-Z would, giving the terminal back
     // while stopped. Returns false when job control is not there (nothing happens).

@@ -141,17 +141,26 @@ bool TmuxSession::wait_gone(std::string_view text, int timeout_ms) const
     return false;
 }
 
-std::string TmuxSession::format(const std::string& fmt) const
+void TmuxSession::resize(int cols, int rows) const
 {
-    std::string out = tmux({"display-message", "-p", fmt}).out;
+    tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::string TmuxSession::format(const std::string& text) const
+{
+    std::string out = tmux({"display-message", "-p", text}).out;
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
 }
 
-void TmuxSession::resize(int cols, int rows) const
+void TmuxSession::paste(const std::string& text, bool bracketed) const
 {
-    tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    tmux({"set-buffer", text});
+    std::vector<std::string> args = {"paste-buffer", "-d"};
+    if (bracketed)
+        args.push_back("-p");
+    tmux(args);
 }
 
 void TmuxSession::pipe_output(const std::string& file) const

@@ -45,8 +45,11 @@ public:
     // Polls until `text` is gone from the screen.
     bool wait_gone(std::string_view text, int timeout_ms = 5000) const;
     void resize(int cols, int rows) const;
-    // A tmux format expanded for the pane: "#{cursor_x},#{cursor_y}".
-    std::string format(const std::string& fmt) const;
+    // A tmux format expanded for the pane, e.g. "#{mouse_any_flag}".
+    std::string format(const std::string& text) const;
+    // Text pasted as the terminal pastes it; with bracketed, in the
+    // bracketed-paste marks when the pane asked for them.
+    void paste(const std::string& text, bool bracketed) const;
     // From now on every byte the pane's program writes is appended to
     // file, as it leaves the program, before tmux interprets it.
     void pipe_output(const std::string& file) const;

@@ -165,7 +165,7 @@ TEST_F(CommandScreen, PrinterErrorIsReportedAndEditingGoesOn)
     crt.go_to(3, 1);
     text("Y");
     PrintCommand(s, crt);
-    EXPECT_EQ(row(25), PRINTER_ERROR);
+    EXPECT_EQ(row(25), std::string(PRINTER_ERROR) + ": No such file or directory");
     EXPECT_EQ(clock.monotonic_ms(), 3000u);
     EXPECT_EQ(s.LineStore[1], "keep me");
     EXPECT_EQ(s.LastKey, 0);
@@ -185,31 +185,8 @@ TEST_F(CommandScreen, PrintBeforeAFileIsChosenDoesNothing)
     EXPECT_FALSE(exists("printer.prn"));
 }
 
-// The pause after a command reads the terminal; here it must not wait.
-class StdinFromNull {
-public:
-    StdinFromNull() : saved_(::dup(0))
-    {
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        ::close(null);
-    }
-    ~StdinFromNull()
-    {
-        ::dup2(saved_, 0);
-        ::close(saved_);
-    }
-    StdinFromNull(const StdinFromNull&) = delete;
-    StdinFromNull& operator=(const StdinFromNull&) = delete;
-
-private:
-    int saved_;
-};
-
 class ShellScreen : public CommandScreen {
 protected:
-    StdinFromNull stdin_null;
-
     // A page of text, the status line and the cursor inside the text.
     void editor_screen()
     {
@@ -228,13 +205,15 @@ TEST_F(ShellScreen, CommandRunsAndTheScreenComesBackExactly)
     const auto before = cells();
     const uint8_t attr = crt.text_attr();
     text("echo hx\bi > out.txt\r");
+    text("x\r"); // at the pause: keys other than Enter go nowhere
     DosShellCommand(s, crt);
     EXPECT_EQ(read_file("out.txt"), "hi\n");
     EXPECT_EQ(cells(), before);
     EXPECT_EQ(cursor_col(), 4);
     EXPECT_EQ(cursor_row(), 2);
     EXPECT_EQ(crt.text_attr(), attr);
-    EXPECT_EQ(host.suspends(), 2); // the command, then the pause
+    EXPECT_EQ(host.suspends(), 1);
+    EXPECT_EQ(host.pending(), 0u);
     EXPECT_EQ(s.LastKey, 0);
     EXPECT_FALSE(s.Saved.has_value());
 }
@@ -266,6 +245,7 @@ TEST_F(ShellScreen, AltDInsideTheEditorKeepsTheText)
     key(keys::RIGHT);
     key(keys::ALT_D);
     text("echo run > out.txt\r");
+    text("\r");
     ASSERT_FALSE(edit());
     EXPECT_EQ(read_file("out.txt"), "run\n");
     EXPECT_EQ(row(1), "abc");
@@ -273,10 +253,18 @@ TEST_F(ShellScreen, AltDInsideTheEditorKeepsTheText)
     EXPECT_EQ(s.WorkLine, "abc");
 }
 
-TEST(ContinuePause, RunsThePlainShellAndWaitsForALine)
+// The output stays on the terminal under the message, in the status row's
+// colours, until Enter or Ctrl-\ (character 28).
+TEST_F(ShellScreen, PauseShowsTheMessageAsTheStatusRowDoes)
 {
-    const std::string line = continue_pause_line();
-    EXPECT_EQ(line.rfind("/bin/sh -c '", 0), 0u);
-    EXPECT_NE(line.find("To continue, press <\\342\\224\\200\\342\\224\\230"), std::string::npos);
-    EXPECT_NE(line.find("read x'"), std::string::npos);
+    editor_screen();
+    text("true\r\r");
+    text("true\r\x1c");
+    text("z");
+    DosShellCommand(s, crt);
+    DosShellCommand(s, crt);
+    EXPECT_EQ(host.pending(), 1u); // the key after the pauses is the editor's
+    ASSERT_EQ(host.pauses().size(), 2u);
+    EXPECT_EQ(host.pauses()[0].text, "To continue, press <\xC4\xD9");
+    EXPECT_EQ(host.pauses()[0].attr, reverse_attr());
 }

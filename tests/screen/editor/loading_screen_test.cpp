@@ -3,6 +3,8 @@
 #include "file_fixture.h"
 
 #include "editor/loading.h"
+#include "odd_files.h"
+#include "platform/runtime.h"
 
 using namespace orval;
 
@@ -171,4 +173,35 @@ TEST_F(Loading, MissingFileAnswers)
             EXPECT_EQ(read_file("NEW.TXT"), "");
         }
     }
+}
+
+TEST_F(Loading, OddFilesAreNotReadAndNotCreatedOver)
+{
+    const odd_files::Watchdog watchdog; // a FIFO would wait for a writer for ever
+    for (odd_files::Kind k : odd_files::ALL) {
+        SCOPED_TRACE(odd_files::name(k));
+        std::filesystem::remove_all(dir / "ODD.TXT");
+        odd_files::make(dir / "ODD.TXT", k);
+        text("y");
+        try {
+            load("ODD.TXT");
+            FAIL() << "created over";
+        } catch (const pc::RuntimeError& e) {
+            EXPECT_EQ(e.code(), pc::err::ACCESS_DENIED);
+        }
+        EXPECT_EQ(row(25), "Cannot find ODD.TXT -- open it? Y");
+    }
+}
+
+TEST_F(Loading, AHugeFileLoadsItsFirstLinesQuicklyInLittleMemory)
+{
+    odd_files::make_huge(dir / "HUGE.TXT", numbered_lines(700));
+    text("\r"); // keep the first 661 lines
+    const odd_files::Cost cost = odd_files::cost_of([&] {
+        if (!load("HUGE.TXT") || s.LineStore[661] != "line 661")
+            std::_Exit(3);
+    });
+    ASSERT_GE(cost.seconds, 0) << "the child failed";
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.peak_growth_kb, 16 * 1024);
 }

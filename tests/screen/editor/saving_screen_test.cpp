@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "editor/saving.h"
+#include "odd_files.h"
+#include "platform/dos.h"
 #include "platform/runtime.h"
 
 using namespace orval;
@@ -189,4 +194,90 @@ TEST_F(Saving, CopyFileBytesCopiesLargeFilesWhole)
     EXPECT_EQ(read_file("BIG.DUP"), big);
     CopyFileBytes("MISSING.DAT", "MISSING.DUP");
     EXPECT_FALSE(exists("MISSING.DUP"));
+}
+
+TEST_F(Saving, LinksPlantedByAnotherUserAreReplacedAndTheUsersOwnAreFollowed)
+{
+    s.RunMark = '$';
+    std::filesystem::create_directory(dir / "real");
+    write_file("real/RECUR.DAT", "old\r\n");
+    std::filesystem::create_symlink(dir / "real" / "RECUR.DAT", dir / "RECUR.DAT");
+    const bool planted = odd_files::can_be_other_users();
+    for (const char* name : {"RECUR.DUP", "RECUR.DAF"}) {
+        if (!planted)
+            break;
+        write_file(std::string("victim-") + name, "victim");
+        std::filesystem::create_symlink(dir / (std::string("victim-") + name), dir / name);
+        ASSERT_EQ(::lchown((dir / name).c_str(), odd_files::OTHER_USER, odd_files::OTHER_USER), 0);
+    }
+    lines({STAFF_MEETING});
+    ASSERT_TRUE(save("RECUR.DAT"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "RECUR.DAT"));
+    EXPECT_EQ(read_file("real/RECUR.DAT"), STAFF_MEETING + "\r\n");
+    EXPECT_EQ(read_file("RECUR.DUP"), STAFF_MEETING + "\r\n");
+    EXPECT_EQ(read_file("RECUR.DAF").size(), 43u);
+    if (!planted)
+        GTEST_SKIP() << "the user's own link is followed; links of another user need root";
+    for (const char* name : {"RECUR.DUP", "RECUR.DAF"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+        EXPECT_EQ(read_file(std::string("victim-") + name), "victim") << name;
+    }
+}
+
+namespace {
+
+// Saver `who` (1 or 2), save number n: the event's description names both,
+// its day column says who and its month column which save.
+std::string tagged_event(int who, int n)
+{
+    std::string tag = "saver " + std::to_string(who) + " save " + std::to_string(n);
+    tag.resize(38, ' ');
+    const int month = 1 + n % 12;
+    return tag + char('0' + month / 10) + char('0' + month % 10) + " 0" + char('0' + who);
+}
+
+} // namespace
+
+TEST_F(Saving, ConcurrentSavesNeverMixTheirFiles)
+{
+    s.RunMark = '$';
+    constexpr int SAVES = 25;
+    std::vector<pid_t> savers;
+    for (int who = 1; who <= 2; ++who) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int n = 0; n < SAVES; ++n) {
+                lines({tagged_event(who, n), "second line"});
+                if (!save("RECUR.DAT"))
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        savers.push_back(pid);
+    }
+    // Whoever holds the lock (as the scheduler's side would) finds one
+    // save's set: the text, its copy, and the records made from it.
+    int checks = 0, mixed = 0;
+    const auto running = [&] {
+        for (pid_t p : savers)
+            if (::waitpid(p, nullptr, WNOHANG) == 0)
+                return true;
+        return false;
+    };
+    do {
+        const pc::dos::FileSetLock lock({"RECUR.DAT"});
+        const std::string text = read_file("RECUR.DAT"), copy = read_file("RECUR.DUP");
+        const std::string daf = read_file("RECUR.DAF"), dai = read_file("RECUR.DAI");
+        if (text.empty() || daf.size() != 2 * 43 || dai.size() != 1000)
+            continue; // no save has ended yet
+        ++checks;
+        const std::string event = text.substr(0, text.find('\r'));
+        const bool same = copy == text && daf.substr(1, 37) == event.substr(0, 37)
+                          && uint8_t(dai[0]) == uint8_t(event[42] - '0')
+                          && uint8_t(dai[600]) == std::stoi(event.substr(38, 2));
+        mixed += same ? 0 : 1;
+    } while (running());
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(mixed, 0) << "of " << checks << " looks at the files";
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "alarm/alarm_files.h"
+#include "odd_files.h"
 #include "unit/alarm/scratch_dir.h"
 #include "platform/runtime.h"
 
@@ -163,6 +164,88 @@ TEST(CopyToMirror, OnlyWhenAMirrorIsRegistered)
     EXPECT_EQ(far.writes[0].offset, 0x0020);
     auto expect = encode_block(b);
     EXPECT_EQ(far.writes[0].bytes, std::vector<uint8_t>(expect.begin(), expect.end()));
+}
+
+// ---- Odd files, huge files and planted links -----------------------------
+
+template <class F>
+int error_of(F&& f)
+{
+    try {
+        f();
+    } catch (const pc::RuntimeError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+TEST_F(AlarmFiles, OddFilesAreNeitherReadNorWritten)
+{
+    const odd_files::Watchdog watchdog; // a FIFO would wait for a writer for ever
+    for (odd_files::Kind k : odd_files::ALL) {
+        SCOPED_TRACE(odd_files::name(k));
+        for (const char* name : {"ALARM.DAT", "PINGAL.DAT", "Q-V-RATE.DAT"}) {
+            fs::remove_all(name);
+            odd_files::make(name, k);
+        }
+        EXPECT_EQ(read_alarm_file(), std::nullopt);
+        AlarmRecord r = one_alarm(1);
+        EXPECT_FALSE(save_alarm_file(r, 2));
+        EXPECT_EQ(error_of([&] { create_alarm_file(r); }), pc::err::ACCESS_DENIED);
+        EXPECT_EQ(read_pingal_dat(), std::nullopt);
+        EXPECT_EQ(error_of([] { write_pingal_dat(1, 2); }), pc::err::ACCESS_DENIED);
+        EXPECT_EQ(read_employee_abbreviations(), Abbreviations{});
+    }
+}
+
+TEST_F(AlarmFiles, HugeFilesCostOnlyTheirRecord)
+{
+    const auto record = encode_record(one_alarm(5));
+    odd_files::make_huge("ALARM.DAT", std::string(record.begin(), record.end()));
+    std::string settings(995, '\0');
+    settings[867] = 2, settings[868] = 'J', settings[869] = 'B';
+    odd_files::make_huge("Q-V-RATE.DAT", settings);
+    const odd_files::Cost cost = odd_files::cost_of([] {
+        AlarmRecord r = read_alarm_file().value();
+        if (r.date_stamp != 5 || read_employee_abbreviations()[0] != "JB" || !save_alarm_file(r, 6))
+            std::_Exit(3);
+    });
+    ASSERT_GE(cost.seconds, 0) << "the child failed";
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.peak_growth_kb, 16 * 1024);
+    EXPECT_EQ(fs::file_size("ALARM.DAT"), uintmax_t(odd_files::ONE_GB)); // the rest stays
+    EXPECT_EQ(read_alarm_file().value().date_stamp, 6);
+}
+
+TEST_F(AlarmFiles, LinksPlantedByAnotherUserAreReplacedNotWrittenThrough)
+{
+    if (!odd_files::can_be_other_users())
+        GTEST_SKIP() << "links of another user can only be made as root";
+    const auto old_record = encode_record(one_alarm(5));
+    const std::vector<uint8_t> victim(old_record.begin(), old_record.end());
+    for (const char* name : {"ALARM.DAT", "PINGAL.DAT"}) {
+        put_file(std::string("victim-") + name, victim);
+        fs::create_symlink(fs::absolute(std::string("victim-") + name), name);
+        ASSERT_EQ(::lchown(name, odd_files::OTHER_USER, odd_files::OTHER_USER), 0);
+    }
+    AlarmRecord r = one_alarm(7);
+    EXPECT_TRUE(save_alarm_file(r, 8));
+    write_pingal_dat(0x1234, 0x5678);
+    for (const char* name : {"ALARM.DAT", "PINGAL.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file_bytes(std::string("victim-") + name), victim);
+        EXPECT_FALSE(fs::is_symlink(name));
+    }
+    EXPECT_EQ(file_bytes("ALARM.DAT").size(), RECORD_SIZE);
+    EXPECT_EQ(read_alarm_file().value().date_stamp, 8);
+    EXPECT_EQ(file_bytes("PINGAL.DAT"), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56}));
+
+    // A link of the user's own is followed, as before.
+    fs::remove("ALARM.DAT");
+    fs::create_symlink(fs::absolute("victim-ALARM.DAT"), "ALARM.DAT");
+    EXPECT_TRUE(save_alarm_file(r, 9));
+    EXPECT_TRUE(fs::is_symlink("ALARM.DAT"));
+    EXPECT_EQ(file_bytes("victim-ALARM.DAT")[0], 9);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // Start-up from the command line, the BIOS data area and Q-V-RATE.DAT.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "editor/settings.h"
+#include "odd_files.h"
 #include "editor/startup.h"
 #include "platform/records.h"
 #include "platform/runtime.h"
@@ -91,4 +95,60 @@ TEST(Settings, ShortRecordAndHugeRealAreFatal)
     } catch (const pc::RuntimeError& e) {
         EXPECT_EQ(e.code(), pc::err::INVALID_FLOAT_OP);
     }
+}
+
+namespace {
+
+// A fresh folder that is current while the object lives.
+class CurrentFolder {
+public:
+    CurrentFolder() : old_(std::filesystem::current_path())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orval-set-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~CurrentFolder()
+    {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(path_);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path old_;
+    std::filesystem::path path_;
+};
+
+} // namespace
+
+TEST(Settings, OddSettingsFilesAreNotReadAndAHugeOneOnlyForItsRecord)
+{
+    const CurrentFolder folder;
+    const odd_files::Watchdog watchdog;
+    for (odd_files::Kind k : odd_files::ALL) {
+        SCOPED_TRACE(odd_files::name(k));
+        std::filesystem::remove_all("Q-V-RATE.DAT");
+        odd_files::make("Q-V-RATE.DAT", k);
+        EditorState s;
+        s.TextFg = 7;
+        ReadSettings(s);
+        EXPECT_EQ(s.TextFg, 7); // as when there is no settings file
+        EXPECT_TRUE(s.Settings.empty());
+    }
+    std::filesystem::remove_all("Q-V-RATE.DAT");
+    const auto r = record(14.7);
+    odd_files::make_huge("Q-V-RATE.DAT", std::string(r.begin(), r.end()));
+    EditorState s;
+    const odd_files::Cost cost = odd_files::cost_of([&] { ReadSettings(s); });
+    EXPECT_GE(cost.seconds, 0) << "the child failed";
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.peak_growth_kb, 16 * 1024);
+    ReadSettings(s);
+    EXPECT_EQ(s.TextFg, 14);
+    EXPECT_EQ(s.Settings.size(), 995u);
 }

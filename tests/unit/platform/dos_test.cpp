@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/dos.h"
 #include "platform/host/headless.h"
 #include "platform/machine.h"
@@ -213,9 +214,10 @@ TEST_F(DosTest, FilesExistReadAndRemoveWithoutRegardToCase)
     EXPECT_TRUE(dos::file_exists("RECUR.DAT"));
     EXPECT_FALSE(dos::file_exists("SUB"));
     EXPECT_FALSE(dos::file_exists("GROUP.DAT"));
-    EXPECT_EQ(dos::read_bytes("Recur.Dat"), (std::vector<uint8_t>{'a', 0, 'b'}));
-    EXPECT_EQ(dos::read_bytes("GROUP.DAT"), std::nullopt);
-    EXPECT_EQ(dos::read_bytes("SUB"), std::nullopt);
+    EXPECT_EQ(dos::read_bytes("Recur.Dat", 100), (std::vector<uint8_t>{'a', 0, 'b'}));
+    EXPECT_EQ(dos::read_bytes("Recur.Dat", 2), (std::vector<uint8_t>{'a', 0}));
+    EXPECT_EQ(dos::read_bytes("GROUP.DAT", 100), std::nullopt);
+    EXPECT_EQ(dos::read_bytes("SUB", 100), std::nullopt);
 
     EXPECT_EQ(dos::remove_file("GROUP.DAT"), 2);
     EXPECT_EQ(dos::remove_file("nodir\\GROUP.DAT"), 3);

@@ -2,11 +2,13 @@
 // files, and the JSON form.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/records.h"
+#include "odd_files.h"
 #include "unit/tools/json_check.h"
 #include "unit/tools/qvdump_rig.h"
 
@@ -52,6 +54,25 @@ TEST(QvdumpCli, AFileThatFailsDoesNotStopTheOthers)
     Result r = rig.run({rig.path("GROUP.DAF"), rig.write("PINGAL.DAT", {1, 0, 2, 0})});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("block segment  1 (0001h)"), std::string::npos) << r.out;
+}
+
+TEST(QvdumpCli, OddAndHugeFilesAreRefusedWithoutReadingThem)
+{
+    QvdumpRig rig;
+    const odd_files::Watchdog watchdog; // a FIFO would wait for a writer for ever
+    for (odd_files::Kind k : odd_files::ALL) {
+        SCOPED_TRACE(odd_files::name(k));
+        odd_files::make(rig.path("ALARM.DAT"), k);
+        Result r = rig.run({rig.path("ALARM.DAT"), rig.write("PINGAL.DAT", {1, 0, 2, 0})});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("ALARM.DAT: is not a regular file"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("block segment  1 (0001h)"), std::string::npos) << r.out;
+        std::filesystem::remove_all(rig.path("ALARM.DAT"));
+    }
+    odd_files::make_huge(rig.path("RECUR.DAF"), "");
+    Result r = rig.run({rig.path("RECUR.DAF")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("RECUR.DAF: is far larger than any file of these layouts"), std::string::npos) << r.err;
 }
 
 TEST(QvdumpCli, HelpAndVersion)
