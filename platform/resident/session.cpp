@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -98,6 +100,8 @@ Session::Session(SessionOptions options, SessionEvents events)
         ground_.feed(options_.shown_before);
         worker_.post(options_.shown_before);
     }
+    if (tty_)
+        tty_->catch_ending_signals();
     if (tty_ && !options_.alt_screen) {
         send(AltScreenProbe::query());
         probe_.emplace(now_ms());
@@ -330,6 +334,8 @@ void Session::route_input_to(Machine& m, uint64_t now, bool& got_key)
 void Session::handle_terminal_events()
 {
     TtyMode::Events e = tty_->take_events();
+    if (e.ended_by)
+        end_on_signal(e.ended_by);
     if (e.resized) {
         if (auto size = terminal_size(options_.out_fd))
             resize(size->rows, size->cols);
@@ -361,6 +367,22 @@ void Session::resize(int rows, int cols)
     if (machine_)
         send(overlay_cursor(machine_->cursor_row(), machine_->cursor_col(),
                             machine_->cursor_visible(), rows_, cols_));
+}
+
+// Killed (TERM, HUP, INT, QUIT): the box comes off and the cursor shows
+// as the child had it, the child is hung up, the owner lets go of what it
+// holds, the terminal is given back, and the process ends of the signal.
+void Session::end_on_signal(int sig)
+{
+    if (in_resident())
+        send(close_overlay(shown_, video_.covered_rect(), way_, resized_in_box_));
+    child_->hang_up();
+    if (events_.ending)
+        events_.ending();
+    tty_.reset();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 // ---- states for the resident program -------------------------------------

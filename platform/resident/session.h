@@ -63,6 +63,9 @@ struct SessionEvents {
     std::function<void()> tick;
     // Each key the user types, before it goes anywhere; true takes it.
     std::function<bool(const KeyEvent&)> key;
+    // The process is ending on a signal (HUP, INT, QUIT, TERM): the last
+    // things only the owner can let go of. The box is already gone.
+    std::function<void()> ending;
 };
 
 // The terminal went away while a resident procedure waited for a key.
@@ -134,6 +137,7 @@ private:
     void flush_to_child();
     void send(std::string_view bytes);
     void handle_terminal_events();
+    [[noreturn]] void end_on_signal(int sig);
     bool freeze_at_ground();
     void open_procedure();
     void close_procedure();

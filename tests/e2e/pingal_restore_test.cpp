@@ -14,8 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "restore_rig.h"
 #include "tmux_session.h"
@@ -270,6 +276,80 @@ TEST(PingalRestore, TheBoxAppearsWithin100msOfAltB)
         std::sort(times.begin(), times.end());
         EXPECT_LE(times[2], 100) << "times: " << times[0] << " " << times[1] << " " << times[2]
                                  << " " << times[3] << " " << times[4] << " ms";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The process id of the PINGAL whose shared block PINGAL.DAT in dir names,
+// found from the block's shared-memory name: qc-UID-PID-SEGMENT.
+long pingal_pid(const ScratchDir& dir)
+{
+    std::ifstream f(dir.path() + "/PINGAL.DAT", std::ios::binary);
+    unsigned char b[2] = {};
+    if (!f.read(reinterpret_cast<char*>(b), 2))
+        return -1;
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(b[0] | (b[1] << 8)));
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm")) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.ends_with(suffix))
+            return std::atol(name.c_str() + prefix.size());
+    }
+    return -1;
+}
+
+int segments_of(long pid)
+{
+    std::string prefix = "qc-" + std::to_string(getuid()) + "-" + std::to_string(pid) + "-";
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            ++n;
+    return n;
+}
+
+std::vector<std::string> rows_of(const std::string& screen)
+{
+    std::vector<std::string> rows;
+    std::istringstream in(screen);
+    for (std::string row; std::getline(in, row);)
+        rows.push_back(row);
+    return rows;
+}
+
+TEST(PingalKilled, WithTheBoxUpItGivesTheScreenBackShowsTheCursorAndRemovesItsSegments)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(sig));
+        ScratchDir dir;
+        e2e::TmuxSession s("cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS PS1='$ ' " + PINGAL
+                           + " -- sh; echo EXIT=$?; sleep 60");
+        ASSERT_TRUE(s.wait_for("\n$")) << s.screen();
+        s.type("clear; seq 1 12\n"); // the prompt in the box's rows, room below for EXIT=
+        ASSERT_TRUE(s.wait_for("12\n$")) << s.screen();
+        long pid = pingal_pid(dir);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(segments_of(pid), 2);
+        Look before = settled_look(s);
+        int prompt_row = std::stoi(s.format("#{cursor_y}"));
+
+        s.send_keys({"M-b"});
+        ASSERT_TRUE(s.wait_for(BOX_MARK)) << s.screen();
+        ASSERT_EQ(s.format("#{cursor_flag}"), "1") << "the box's field shows the cursor";
+        ASSERT_EQ(::kill(pid_t(pid), sig), 0);
+        ASSERT_TRUE(s.wait_for("EXIT=" + std::to_string(128 + sig))) << s.screen();
+
+        Look after = settled_look(s);
+        auto was = rows_of(before.cells), now = rows_of(after.cells);
+        ASSERT_GE(now.size(), std::size_t(prompt_row));
+        for (int r = 0; r < prompt_row; ++r)
+            EXPECT_EQ(was[std::size_t(r)], now[std::size_t(r)]) << "row " << r + 1;
+        EXPECT_EQ(s.format("#{cursor_flag}"), "1");
+        EXPECT_EQ(segments_of(pid), 0);
     }
 }
 
