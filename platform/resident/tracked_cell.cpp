@@ -170,7 +170,7 @@ int vterm_width(uint32_t cp)
     std::lock_guard lock(scratch.mutex);
     if (auto it = scratch.known.find(cp); it != scratch.known.end())
         return it->second;
-    std::string bytes = "\x1b[H";
+    std::string bytes = "\x1b[H\x1b[2K"; // a clean row: libvterm keeps stale widths
     append_utf8(bytes, cp);
     vterm_input_write(scratch.vt.get(), bytes.data(), bytes.size());
     VTermScreenCell cell{};
