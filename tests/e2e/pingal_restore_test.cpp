@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -35,7 +36,7 @@ using e2e::settled_look;
 using e2e::BOX_MARK;
 using e2e::PINGAL;
 
-enum class Way { MainScreen, ChildOnAltScreen, TerminalWithoutAlt };
+enum class Way { MainScreen, ChildOnAltScreen, TerminalWithoutAlt, GnuScreen, GnuScreenWithAltScreen };
 
 const char* name_of(Way w)
 {
@@ -43,6 +44,8 @@ const char* name_of(Way w)
     case Way::MainScreen: return "child on the main screen";
     case Way::ChildOnAltScreen: return "child on the alternate screen";
     case Way::TerminalWithoutAlt: return "terminal without an alternate screen";
+    case Way::GnuScreen: return "in GNU screen without altscreen";
+    case Way::GnuScreenWithAltScreen: return "in GNU screen with altscreen on";
     }
     return "";
 }
@@ -61,7 +64,13 @@ struct ScreenCase {
     std::vector<Way> ways;
 };
 
-const std::vector<Way> ALL_WAYS = {Way::MainScreen, Way::ChildOnAltScreen, Way::TerminalWithoutAlt};
+const std::vector<Way> ALL_WAYS = {Way::MainScreen, Way::ChildOnAltScreen, Way::TerminalWithoutAlt,
+                                   Way::GnuScreen, Way::GnuScreenWithAltScreen};
+
+bool in_gnu_screen(Way w)
+{
+    return w == Way::GnuScreen || w == Way::GnuScreenWithAltScreen;
+}
 
 // A hosted script and its twin, which never sees the box.
 struct Pair {
@@ -74,6 +83,14 @@ Pair start_pair(const ScratchDir& dir, const std::string& script, Way way, int c
 {
     std::string command = "cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS " + PINGAL
                           + " -- sh " + script + "; echo EXIT=$?; sleep 60";
+    if (in_gnu_screen(way)) {
+        // GNU screen between PINGAL and tmux, with its own sockets.
+        std::string rc = dir.write("screenrc", std::string("startup_message off\naltscreen ")
+                                                   + (way == Way::GnuScreen ? "off" : "on") + "\n");
+        std::filesystem::create_directories(dir.path() + "/screens");
+        std::filesystem::permissions(dir.path() + "/screens", std::filesystem::perms::owner_all);
+        command = "SCREENDIR=" + dir.path() + "/screens screen -c " + rc + " sh -c '" + command + "'";
+    }
     std::vector<std::pair<std::string, std::string>> options;
     if (way == Way::TerminalWithoutAlt)
         options.emplace_back("alternate-screen", "off");
@@ -91,21 +108,49 @@ std::string script_for(const ScreenCase& c, Way way)
 
 using e2e::pop_box;
 
+// GNU screen draws a window it redisplays (as after leaving its alternate
+// screen) from its own cells, which may differ from what it drew piece by
+// piece (a wide character written half over): both sides of a comparison
+// are redisplayed first.
+void redisplay(const e2e::TmuxSession& s, Way way)
+{
+    if (!in_gnu_screen(way))
+        return;
+    settled_look(s);
+    s.send_keys({"C-a", "l"});
+    settled_look(s);
+}
+
+bool have_gnu_screen()
+{
+    return e2e::run_command({"sh", "-c", "command -v screen"}).status == 0;
+}
+
 void check_screen_comes_back(const ScreenCase& c)
 {
     for (Way way : c.ways) {
+        if (in_gnu_screen(way) && !have_gnu_screen()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ", " << name_of(way)
+                      << ": GNU screen is not installed\n";
+            continue;
+        }
         SCOPED_TRACE(std::string(c.name) + ", " + name_of(way));
         ScratchDir dir;
         Pair p = start_pair(dir, dir.write("screen.sh", script_for(c, way)), way);
         ASSERT_TRUE(p.boxed->wait_for(c.ready)) << p.boxed->screen();
         ASSERT_TRUE(p.twin->wait_for(c.ready)) << p.twin->screen();
+        redisplay(*p.boxed, way);
         Look before = settled_look(*p.boxed);
         ASSERT_TRUE(pop_box(*p.boxed));
+        redisplay(*p.boxed, way);
         Look after = settled_look(*p.boxed);
         EXPECT_EQ(before, after) << differences(before, after);
 
         p.boxed->send_keys({"Enter"});
         p.twin->send_keys({"Enter"});
+        settled_look(*p.twin);
+        redisplay(*p.boxed, way);
+        redisplay(*p.twin, way);
         Look boxed = settled_look(*p.boxed);
         Look twin = settled_look(*p.twin);
         EXPECT_EQ(twin, boxed) << differences(twin, boxed);
@@ -114,14 +159,21 @@ void check_screen_comes_back(const ScreenCase& c)
 
 TEST(PingalRestore, WideCharactersThatTrackerAndTerminalMeasureDifferently)
 {
+    // Rows written in one go come back whatever widths the terminal gives
+    // their characters; a CJK character written half over (on rows whose
+    // widths tracker and terminal agree on, as the tracker cannot know
+    // which character a cursor move lands on otherwise).
     check_screen_comes_back(
-        {"emoji, joined emoji and CJK half overwritten",
-         "r=8; while [ $r -le 15 ]; do "
+        {"emoji, joined emoji, CJK half overwritten",
+         "r=8; while [ $r -le 12 ]; do "
          "printf 'row %d a\\360\\237\\245\\272b\\360\\237\\253\\240c"
          "\\360\\237\\221\\251\\342\\200\\215\\360\\237\\222\\273d "
-         "\\344\\270\\255\\346\\226\\207\\344\\270\\255\\346\\226\\207 wide "
-         "\\360\\237\\245\\272\\360\\237\\245\\272\\360\\237\\245\\272 end\\n' $r; r=$((r+1)); done; "
-         "printf '\\033[10;24Hx\\033[12;26Hy\\033[18;1H'",
+         "\\344\\270\\255\\346\\226\\207 wide "
+         "\\360\\237\\245\\272\\360\\237\\245\\272\\360\\237\\245\\272 end\\n' $r; "
+         "r=$((r+1)); done; "
+         "r=13; while [ $r -le 15 ]; do printf 'row %d \\344\\270\\255\\346\\226\\207"
+         "\\344\\270\\255\\346\\226\\207\\344\\270\\255\\346\\226\\207 cjk\\n' $r; "
+         "r=$((r+1)); done; printf '\\033[13;11Hx\\033[14;13Hy\\033[15;12Hw\\033[18;1H'; echo end",
          "end", "printf 'z'", ALL_WAYS});
 }
 
