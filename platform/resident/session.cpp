@@ -155,6 +155,9 @@ int Session::next_wait_ms(uint64_t now) const
         wait = std::min(wait, esc);
     if (child_closed_)
         wait = std::min(wait, 10); // the child has let go of the terminal: its end is near
+    int nudge = nudge_.wait_ms(now);
+    if (nudge >= 0)
+        wait = std::min(wait, nudge);
     return wait;
 }
 
@@ -196,6 +199,7 @@ void Session::loop_once(int max_wait_ms)
     }
     now = now_ms();
     settle_probe(now);
+    follow_nudge(now);
     if (!frozen)
         route_input(now);
     fire_ticks(now);
@@ -237,6 +241,7 @@ void Session::relay(std::string_view bytes)
     ground_.feed(bytes);
     worker_.post(bytes);
     last_output_ = now_ms();
+    nudge_.saw_output(last_output_);
     if (bell_pending_ && ground_.at_ground()) {
         bell_pending_ = false;
         send("\a");
@@ -350,6 +355,7 @@ void Session::resize(int rows, int cols)
         return;
     rows_ = rows;
     cols_ = cols;
+    nudge_.finish(); // the child gets its new size now
     child_->set_size(rows, cols);
     worker_.with_tracker([&](ScreenTracker& t) { t.resize(rows, cols); });
     if (!in_resident()) {
@@ -528,7 +534,12 @@ void Session::set_machine_cursor()
 
 void Session::close_procedure()
 {
-    send(close_overlay(shown_, video_.covered_rect(), way_, resized_in_box_));
+    CellRect covered = video_.covered_rect();
+    send(close_overlay(shown_, covered, way_, resized_in_box_));
+    if (needs_redraw(covered) && rows_ > 1) {
+        child_->set_size(rows_ - 1, cols_);
+        nudge_.start(now_ms());
+    }
     resized_in_box_ = false;
     video_.clear_overlay();
     depth_ = 0;
@@ -545,6 +556,29 @@ void Session::close_procedure()
         relay(held);
     }
     flush_to_child();
+}
+
+// A full-screen child whose rows under the box the tracker may have laid
+// out otherwise than the terminal: the rows painted again may be wrong,
+// so the child draws them itself. (On the main screen the terminal gave
+// the rows back itself, or the child is a shell that would not redraw.)
+bool Session::needs_redraw(CellRect covered) const
+{
+    if (way_.alt_screen || !shown_.modes.alt_screen || resized_in_box_)
+        return false; // after a resize the child draws anyway
+    for (int row = std::max(covered.top, 0); row <= std::min(covered.bottom, shown_.rows - 1); ++row)
+        for (int col = 0; col < shown_.cols; ++col)
+            if (width_in_doubt(shown_.at(row, col)))
+                return true;
+    return false;
+}
+
+void Session::follow_nudge(uint64_t now)
+{
+    if (!nudge_.due(now))
+        return;
+    nudge_.finish();
+    child_->set_size(rows_, cols_);
 }
 
 // ---- Host ---------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "platform/resident/output_ground.h"
 #include "platform/resident/overlay_painter.h"
 #include "platform/resident/pty_child.h"
+#include "platform/resident/redraw_nudge.h"
 #include "platform/resident/tracking_worker.h"
 
 namespace pc {
@@ -146,6 +147,8 @@ private:
     void drain_child();
     bool terminal_alt_screen();
     void settle_probe(uint64_t now);
+    bool needs_redraw(CellRect covered) const;
+    void follow_nudge(uint64_t now);
 
     SessionOptions options_;
     SessionEvents events_;
@@ -176,6 +179,7 @@ private:
     OverlayWay way_;       // how the procedure's box is drawn
     bool resized_in_box_ = false;
     std::optional<AltScreenProbe> probe_;
+    RedrawNudge nudge_; // the child asked to draw its screen again
 };
 
 } // namespace pc::resident

@@ -181,6 +181,17 @@ int vterm_width(uint32_t cp)
     return width;
 }
 
+bool width_in_doubt(const TrackedCell& cell)
+{
+    uint32_t cp = cell.chars[0];
+    if (cp >= 0x1F000 || (cp >= 0x2300 && cp < 0x2C00))
+        return true; // emoji, and symbols later given an emoji form
+    for (std::size_t i = 1; i < cell.chars.size() && cell.chars[i] != 0; ++i)
+        if (cell.chars[i] == 0x200D || cell.chars[i] == 0xFE0F)
+            return true; // joined, or asked to be shown as emoji
+    return false;
+}
+
 char dec_graphics_ascii(uint32_t cp)
 {
     // libvterm's own table, read back from a scratch terminal once.

@@ -51,6 +51,10 @@ void append_utf8(std::string& out, uint32_t cp);
 // disagrees was half overwritten, which libvterm does not clean up.
 int vterm_width(uint32_t cp);
 
+// Characters whose width terminals disagree on (emoji, characters joined
+// into one): a tracker's copy of a row holding one may be laid out wrong.
+bool width_in_doubt(const TrackedCell& cell);
+
 // The ASCII character that shows cp in DEC line drawing (ESC ( 0), or 0.
 char dec_graphics_ascii(uint32_t cp);
 

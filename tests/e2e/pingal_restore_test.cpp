@@ -406,3 +406,27 @@ TEST(PingalKilled, WithTheBoxUpItGivesTheScreenBackShowsTheCursorAndRemovesItsSe
 }
 
 } // namespace
+
+namespace {
+
+TEST(PingalRestore, AFullScreenChildDrawsAgainRowsTheTrackerMayHaveWrong)
+{
+    // Rows of emoji the terminal wraps and the tracker does not, drawn by a
+    // full-screen program that draws its screen again after a resize.
+    const std::string script =
+        "printf '\\033[?1049h'; draw() { printf '\\033[H\\033[2J'; r=1; while [ $r -le 14 ]; do "
+        "printf '\\033[%d;1Hrow %d ' $r $r; j=0; while [ $j -lt $((30 + r)) ]; do "
+        "printf '\\360\\237\\245\\272'; j=$((j+1)); done; r=$((r+2)); done; "
+        "printf '\\033[20;1Hready'; }; trap draw WINCH; draw; while :; do sleep 0.05; done\n";
+    ScratchDir dir;
+    e2e::TmuxSession s("cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS " + PINGAL + " -- sh "
+                       + dir.write("screen.sh", script) + "; sleep 60");
+    ASSERT_TRUE(s.wait_for("ready")) << s.screen();
+    Look before = settled_look(s);
+    ASSERT_TRUE(pop_box(s));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Look after = settled_look(s);
+    EXPECT_EQ(before, after) << differences(before, after);
+}
+
+} // namespace

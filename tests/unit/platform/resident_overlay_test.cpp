@@ -5,6 +5,7 @@
 
 #include "platform/resident/alt_screen_probe.h"
 #include "platform/resident/overlay_painter.h"
+#include "platform/resident/redraw_nudge.h"
 #include "platform/resident/screen_tracker.h"
 
 namespace {
@@ -46,6 +47,28 @@ TEST(AltScreenProbe, NoAnswerInTimeIsNoAndKeysHeldMeanwhileArePassedOn)
     EXPECT_TRUE(probe.done(1000 + AltScreenProbe::ANSWER_MS));
     EXPECT_FALSE(probe.keeps_alt_screen());
     EXPECT_EQ(probe.release(), "\x1b");
+}
+
+TEST(RedrawNudge, TheSizeComesBackOnceTheChildHasDrawnOrAfterAWhile)
+{
+    using pc::resident::RedrawNudge;
+    RedrawNudge drew;
+    drew.start(1000);
+    EXPECT_FALSE(drew.due(1000 + RedrawNudge::QUIET_MS)) << "nothing drawn yet";
+    drew.saw_output(1010);
+    drew.saw_output(1020);
+    EXPECT_FALSE(drew.due(1020 + RedrawNudge::QUIET_MS - 1));
+    EXPECT_TRUE(drew.due(1020 + RedrawNudge::QUIET_MS));
+    EXPECT_EQ(drew.wait_ms(1030), RedrawNudge::QUIET_MS - 10);
+
+    RedrawNudge silent;
+    silent.start(1000);
+    EXPECT_TRUE(silent.due(1000 + RedrawNudge::LONGEST_MS));
+    silent.finish();
+    EXPECT_FALSE(silent.due(5000));
+    EXPECT_EQ(silent.wait_ms(5000), -1);
+    silent.saw_output(5000); // output after the end changes nothing
+    EXPECT_FALSE(silent.active());
 }
 
 // Row 0 of what a terminal with libvterm's widths shows after the painted
