@@ -1,7 +1,9 @@
 // The child's output followed with libvterm's own parser rules (controls
 // inside a sequence are carried out and the sequence goes on; ESC, CAN and
-// SUB end it; bytes above 127 inside it are dropped), so that both always
-// agree on where a sequence starts and ends. Text and sequences that need
+// SUB end it; a byte above 127 is dropped inside an escape and ends a
+// CSI; ESC ] and ESC P begin strings, also after intermediates, and ESC
+// with intermediates then [ begins a CSI), so that both always agree on
+// where a sequence starts and ends. Text and sequences that need
 // no change pass through as they are; a control sequence is held until its
 // final byte, as it may have to be rewritten.
 #include "platform/resident/terminal_shadow.h"
@@ -171,8 +173,8 @@ void TerminalShadow::step(char ch, std::string& out)
             return;
         }
         out += '\xc2';
-        if (b == 0x90 || b == 0x98 || b == 0x9D || b == 0x9E || b == 0x9F) {
-            out += ch; // DCS, SOS, OSC, PM, APC
+        if (b == 0x90 || b == 0x9D) {
+            out += ch; // DCS, OSC
             state_ = State::String;
         } else if (b >= 0x80 && b <= 0xBF) {
             out += ch;
@@ -225,10 +227,13 @@ void TerminalShadow::step_ground(uint8_t b, char ch, std::string& out)
 
 void TerminalShadow::step_escape(uint8_t b, char ch, std::string& out)
 {
-    if (b == '[' && state_ == State::Escape) {
+    // libvterm forgets the intermediates of ESC ( [ and the like and reads
+    // on as a CSI or a string.
+    if (b == '[') {
         seq_ += ch;
+        intermediates_.clear();
         state_ = State::Csi;
-    } else if ((b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') && state_ == State::Escape) {
+    } else if (b == ']' || b == 'P') {
         out += seq_;
         out += ch;
         state_ = State::String;
@@ -257,7 +262,12 @@ void TerminalShadow::step_escape(uint8_t b, char ch, std::string& out)
 
 void TerminalShadow::step_csi(uint8_t b, char ch, std::string& out)
 {
-    if (b == ESC) {
+    if (b >= 0x80) {
+        // libvterm leaves the sequence and takes the byte as text.
+        out += seq_;
+        state_ = State::Ground;
+        step_ground(b, ch, out);
+    } else if (b == ESC) {
         out += seq_;
         begin_escape("\x1b");
         state_ = State::Escape;

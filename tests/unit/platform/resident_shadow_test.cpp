@@ -134,6 +134,12 @@ TEST(TerminalShadow, ModesLibvtermDoesNotReport)
 
     t.feed("\x1b[4h\x1b" "c");
     EXPECT_FALSE(t.snapshot().modes.insert) << "a full reset ends insert mode";
+
+    // Where libvterm's parser goes its own way, the shadow follows it.
+    t.feed("\x1b([4h");
+    EXPECT_TRUE(t.snapshot().modes.insert) << "ESC ( [ is read on as a CSI";
+    t.feed("\x1b[\xc3\xa94l");
+    EXPECT_TRUE(t.snapshot().modes.insert) << "a byte above 127 ends a CSI";
 }
 
 } // namespace
