@@ -138,7 +138,7 @@ TEST(TerminalShadow, ModesLibvtermDoesNotReport)
     // Where libvterm's parser goes its own way, the shadow follows it.
     t.feed("\x1b([4h");
     EXPECT_TRUE(t.snapshot().modes.insert) << "ESC ( [ is read on as a CSI";
-    t.feed("\x1b[\xc3\xa94l");
+    t.feed("\x1b[\xc3\xa9" "4l");
     EXPECT_TRUE(t.snapshot().modes.insert) << "a byte above 127 ends a CSI";
 }
 
