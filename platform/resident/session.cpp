@@ -345,8 +345,8 @@ void Session::handle_terminal_events()
         if (auto size = terminal_size(options_.out_fd))
             resize(size->rows, size->cols);
     }
-    if (e.repaint && machine_ && in_resident())
-        present(*machine_);
+    if (e.repaint && in_resident())
+        redraw_box(); // after a stop: the terminal may show anything
 }
 
 void Session::resize(int rows, int cols)
@@ -362,8 +362,14 @@ void Session::resize(int rows, int cols)
         update_geometry();
         return;
     }
-    // The box stays: the terminal may have cut or moved what it showed,
-    // so the child's screen is painted again and the box drawn anew.
+    // The box stays: the terminal may have cut or moved what it showed.
+    redraw_box();
+}
+
+// The child's screen painted again whole and the box drawn anew over it;
+// when the box closes, the whole screen is given back too.
+void Session::redraw_box()
+{
     worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
     resized_in_box_ = true;
     std::string out = repaint_backdrop(shown_);

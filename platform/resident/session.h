@@ -141,6 +141,7 @@ private:
     [[noreturn]] void end_on_signal(int sig);
     bool freeze_at_ground();
     void open_procedure();
+    void redraw_box();
     void close_procedure();
     void set_machine_cursor();
     void update_geometry();
@@ -177,7 +178,7 @@ private:
     int depth_ = 0;
     ScreenSnapshot shown_; // the child's screen under the procedure
     OverlayWay way_;       // how the procedure's box is drawn
-    bool resized_in_box_ = false;
+    bool resized_in_box_ = false; // or painted again whole: all of it goes back
     std::optional<AltScreenProbe> probe_;
     RedrawNudge nudge_; // the child asked to draw its screen again
 };

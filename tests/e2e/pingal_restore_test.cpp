@@ -430,3 +430,34 @@ TEST(PingalRestore, AFullScreenChildDrawsAgainRowsTheTrackerMayHaveWrong)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PingalStopped, WhatWasWrittenOverTheScreenMeanwhileIsGoneWhenTheBoxCloses)
+{
+    // Stopped with its box up and continued, with something written to the
+    // terminal meanwhile (as a shell tells of a stopped job). Without an
+    // alternate screen to hide it, the whole screen is painted again.
+    ScratchDir dir;
+    e2e::TmuxSession s("cd " + dir.path() + " && env -u QC_RESIDENT_HOSTS PS1='$ ' " + PINGAL
+                           + " -- sh; sleep 60",
+                       80, 25, {{"alternate-screen", "off"}});
+    ASSERT_TRUE(s.wait_for("\n$")) << s.screen();
+    s.type("clear; seq 1 20\n");
+    ASSERT_TRUE(s.wait_for("20\n$")) << s.screen();
+    long pid = pingal_pid(dir);
+    ASSERT_GT(pid, 0);
+    Look before = settled_look(s);
+    s.send_keys({"M-b"});
+    ASSERT_TRUE(s.wait_for(BOX_MARK)) << s.screen();
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    std::ofstream(s.format("#{pane_tty}")) << "\x1b[2;1H[1]+  Stopped    pingal\x1b[24;1Hmore news\n";
+    ASSERT_TRUE(s.wait_for("more news")) << s.screen();
+    ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_gone(BOX_MARK)) << s.screen();
+    Look after = settled_look(s);
+    EXPECT_EQ(before, after) << differences(before, after);
+}
+
+} // namespace
