@@ -300,7 +300,8 @@ bool ResidentHost::keep_resident(std::string& why)
         mem_.write_word(layout_.answer_word(), ANSWERING);
     host_.attach(session_.get());
     session_->bind(m_);
-    session_->set_events({[this] { on_tick(); }, [this](const pc::KeyEvent& k) { return on_key(k); }});
+    session_->set_events({[this] { on_tick(); }, [this](const pc::KeyEvent& k) { return on_key(k); },
+                          [this] { mem_.release_own(); }}); // killed: no names left behind
     resident_ = !released_;
 
     struct Detach {

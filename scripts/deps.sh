@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-          libncurses-dev libvterm-dev tmux screen jq)
+          libncurses-dev libvterm-dev tmux screen jq
+          vim less htop vttest) # programs the box is tried over
 # Callers may ask for more (the fuzz run needs clang and its runtimes).
 packages+=("$@")
 missing=()

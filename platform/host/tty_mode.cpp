@@ -51,6 +51,8 @@ struct TtyState {
     volatile sig_atomic_t raw_released = 0; // raw on the child's screen, for a pause
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t repaint = 0;
+    volatile sig_atomic_t catch_ending = 0;
+    volatile sig_atomic_t ended_by = 0;
 };
 
 TtyState g_tty;
@@ -126,9 +128,20 @@ void pass_on(int sig, const struct sigaction& earlier)
     wake();
 }
 
+bool is_ending(int sig)
+{
+    return sig == SIGHUP || sig == SIGINT || sig == SIGQUIT || sig == SIGTERM;
+}
+
 void on_fatal(int sig)
 {
     int saved_errno = errno;
+    if (g_tty.catch_ending && g_tty.ended_by == 0 && is_ending(sig)) {
+        g_tty.ended_by = sig;
+        wake();
+        errno = saved_errno;
+        return;
+    }
     switch_out();
     for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i)
         if (FATAL_SIGNALS[i] == sig)
@@ -315,6 +328,11 @@ bool TtyMode::stop_process()
     return true;
 }
 
+void TtyMode::catch_ending_signals()
+{
+    g_tty.catch_ending = 1;
+}
+
 int TtyMode::wake_fd() const
 {
     return g_tty.wake_read;
@@ -328,6 +346,7 @@ TtyMode::Events TtyMode::take_events()
     Events e;
     e.resized = g_tty.resized != 0;
     e.repaint = g_tty.repaint != 0;
+    e.ended_by = g_tty.ended_by;
     g_tty.resized = 0;
     g_tty.repaint = 0;
     return e;

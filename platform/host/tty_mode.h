@@ -34,11 +34,17 @@ public:
     // while stopped. Returns false when job control is not there (nothing happens).
     bool stop_process();
 
+    // From now on HUP, INT, QUIT and TERM are noted for the owner, who
+    // tidies up and ends itself with Events::ended_by; a second one ends
+    // the process at once, as before.
+    void catch_ending_signals();
+
     // Readable when a signal needs the owner's attention.
     int wake_fd() const;
     struct Events {
         bool resized = false;
         bool repaint = false; // the screen may have been overwritten (continued after a stop)
+        int ended_by = 0;     // an ending signal the owner must end on
     };
     Events take_events();
 };

@@ -30,6 +30,7 @@ ScreenTracker::ScreenTracker(int rows, int cols)
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+    shadow_.set_tag_scan([this] { return tags_in_use(); });
     // libvterm 0.1.4 loops for ever on a repeat (CSI b) before it has
     // printed any character, however the child's bytes get there: one
     // character is printed and erased again before the child's output.
@@ -44,8 +45,10 @@ void ScreenTracker::feed(std::string_view bytes)
     // libvterm 0.1.4 decodes a run of text into an array on the stack as
     // long as the run: large batches go in slices.
     constexpr std::size_t SLICE = 16 * 1024;
+    limited_.clear();
+    limiter_.filter(bytes, limited_);
     filtered_.clear();
-    limiter_.filter(bytes, filtered_);
+    shadow_.filter(limited_, filtered_);
     std::string_view text = filtered_;
     for (std::size_t at = 0; at < text.size(); at += SLICE) {
         std::string_view slice = text.substr(at, SLICE);
@@ -112,6 +115,9 @@ TerminalModes ScreenTracker::modes()
     m.app_cursor_keys = ask_mode(1);
     m.autowrap = ask_mode(7);
     m.cursor_visible = ask_mode(25);
+    m.reverse_screen = ask_mode(5);
+    m.alt_screen = ask_mode(1047);
+    m.insert = shadow_.insert_mode();
     return m;
 }
 
@@ -135,7 +141,19 @@ std::string ScreenTracker::pen_sgr() const
         pen.fg = v.color;
     if (vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v))
         pen.bg = v.color;
-    return cell_sgr(TrackedCell::from(pen));
+    return cell_sgr(TrackedCell::from(pen), shadow_.pen_extras());
+}
+
+std::vector<bool> ScreenTracker::tags_in_use() const
+{
+    std::vector<bool> used(EXTRAS_SLOTS, false);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+            used[std::size_t(cell.attrs.font) % EXTRAS_SLOTS] = true;
+        }
+    return used;
 }
 
 ScreenSnapshot ScreenTracker::snapshot()
@@ -160,6 +178,13 @@ ScreenSnapshot ScreenTracker::snapshot()
     s.cursor_row = pos.row;
     s.cursor_col = pos.col;
     s.modes = modes();
+    // libvterm shows a reversed screen by reversing every cell; the cells
+    // are kept as the child wrote them.
+    if (s.modes.reverse_screen)
+        for (TrackedCell& cell : s.cells)
+            cell.reverse = !cell.reverse;
+    s.charsets = shadow_.charsets();
+    s.extras = shadow_.extras();
     const TrackedCell& under = s.at(pos.row, pos.col);
     s.pending_wrap = maybe_pending_wrap_ && s.modes.autowrap
                      && pos.col + std::max(under.width, 1) >= cols_;

@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include "platform/resident/csi_limiter.h"
+#include "platform/resident/terminal_shadow.h"
 #include "platform/resident/tracked_cell.h"
 
 namespace pc::resident {
@@ -22,6 +23,9 @@ struct TerminalModes {
     bool app_cursor_keys = false; // DECCKM: arrows come as ESC O A
     bool autowrap = true;        // DECAWM
     bool cursor_visible = true;  // DECTCEM
+    bool insert = false;         // IRM: characters push the rest of the row right
+    bool reverse_screen = false; // DECSCNM: the whole screen shown inverted
+    bool alt_screen = false;     // the alternate screen is in use
 };
 
 struct ScreenSnapshot {
@@ -35,6 +39,8 @@ struct ScreenSnapshot {
     bool pending_wrap = false;
     TerminalModes modes;
     std::string pen_sgr; // the child's current SGR pen
+    Charsets charsets;   // G0, G1 and which is shifted in
+    ExtrasTable extras;  // renditions beyond libvterm's, by TrackedCell::tag
 
     const TrackedCell& at(int row, int col) const
     {
@@ -68,6 +74,7 @@ private:
     static int on_movecursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static void on_output(const char* s, size_t len, void* user);
     bool ask_mode(int mode);
+    std::vector<bool> tags_in_use() const;
     std::string pen_sgr() const;
 
     std::unique_ptr<VTerm, VTermDeleter> vt_;
@@ -81,6 +88,8 @@ private:
     bool capturing_ = false;
     std::string reply_;
     CsiLimiter limiter_;
+    TerminalShadow shadow_;
+    std::string limited_;
     std::string filtered_;
 };
 

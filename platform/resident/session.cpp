@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include "platform/host/terminal.h"
 #include "platform/host/tty_mode.h"
 #include "platform/machine.h"
-#include "platform/resident/overlay_painter.h"
 
 namespace pc::resident {
 
@@ -99,6 +100,12 @@ Session::Session(SessionOptions options, SessionEvents events)
         ground_.feed(options_.shown_before);
         worker_.post(options_.shown_before);
     }
+    if (tty_)
+        tty_->catch_ending_signals();
+    if (tty_ && !options_.alt_screen) {
+        send(AltScreenProbe::query());
+        probe_.emplace(now_ms());
+    }
 }
 
 Session::~Session() = default;
@@ -148,6 +155,9 @@ int Session::next_wait_ms(uint64_t now) const
         wait = std::min(wait, esc);
     if (child_closed_)
         wait = std::min(wait, 10); // the child has let go of the terminal: its end is near
+    int nudge = nudge_.wait_ms(now);
+    if (nudge >= 0)
+        wait = std::min(wait, nudge);
     return wait;
 }
 
@@ -188,6 +198,8 @@ void Session::loop_once(int max_wait_ms)
             read_terminal();
     }
     now = now_ms();
+    settle_probe(now);
+    follow_nudge(now);
     if (!frozen)
         route_input(now);
     fire_ticks(now);
@@ -229,6 +241,7 @@ void Session::relay(std::string_view bytes)
     ground_.feed(bytes);
     worker_.post(bytes);
     last_output_ = now_ms();
+    nudge_.saw_output(last_output_);
     if (bell_pending_ && ground_.at_ground()) {
         bell_pending_ = false;
         send("\a");
@@ -278,7 +291,10 @@ void Session::read_terminal()
     char buf[4096];
     ssize_t got = ::read(options_.in_fd, buf, sizeof buf);
     if (got > 0) {
-        router_.add(std::string_view(buf, std::size_t(got)), now_ms());
+        std::string_view bytes(buf, std::size_t(got));
+        uint64_t now = now_ms();
+        router_.add(probe_ ? probe_->take(bytes, now) : std::string(bytes), now);
+        settle_probe(now);
         return;
     }
     if (got == 0 || (errno != EAGAIN && errno != EINTR))
@@ -323,6 +339,8 @@ void Session::route_input_to(Machine& m, uint64_t now, bool& got_key)
 void Session::handle_terminal_events()
 {
     TtyMode::Events e = tty_->take_events();
+    if (e.ended_by)
+        end_on_signal(e.ended_by);
     if (e.resized) {
         if (auto size = terminal_size(options_.out_fd))
             resize(size->rows, size->cols);
@@ -337,6 +355,7 @@ void Session::resize(int rows, int cols)
         return;
     rows_ = rows;
     cols_ = cols;
+    nudge_.finish(); // the child gets its new size now
     child_->set_size(rows, cols);
     worker_.with_tracker([&](ScreenTracker& t) { t.resize(rows, cols); });
     if (!in_resident()) {
@@ -344,14 +363,32 @@ void Session::resize(int rows, int cols)
         return;
     }
     // The box stays: the terminal may have cut or moved what it showed,
-    // so the child's screen is taken again and the box drawn anew.
+    // so the child's screen is painted again and the box drawn anew.
     worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
-    std::string out = draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
+    resized_in_box_ = true;
+    std::string out = repaint_backdrop(shown_);
+    out += draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
     video_.take_changed();
     send(out);
     if (machine_)
         send(overlay_cursor(machine_->cursor_row(), machine_->cursor_col(),
                             machine_->cursor_visible(), rows_, cols_));
+}
+
+// Killed (TERM, HUP, INT, QUIT): the box comes off and the cursor shows
+// as the child had it, the child is hung up, the owner lets go of what it
+// holds, the terminal is given back, and the process ends of the signal.
+void Session::end_on_signal(int sig)
+{
+    if (in_resident())
+        send(close_overlay(shown_, video_.covered_rect(), way_, resized_in_box_));
+    child_->hang_up();
+    if (events_.ending)
+        events_.ending();
+    tty_.reset();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 // ---- states for the resident program -------------------------------------
@@ -456,7 +493,25 @@ void Session::open_procedure()
     video_.set_base(std::move(base));
     depth_ = 1;
     set_machine_cursor();
-    send(open_overlay(shown_.modes));
+    way_ = choose_overlay_way(shown_, terminal_alt_screen());
+    resized_in_box_ = false;
+    send(open_overlay(shown_, way_));
+}
+
+// Not answered yet: the box goes over the child's screen.
+bool Session::terminal_alt_screen()
+{
+    settle_probe(now_ms());
+    return options_.alt_screen.value_or(false);
+}
+
+void Session::settle_probe(uint64_t now)
+{
+    if (!probe_ || !probe_->done(now))
+        return;
+    options_.alt_screen = probe_->keeps_alt_screen();
+    router_.add(probe_->release(), now);
+    probe_.reset();
 }
 
 void Session::set_machine_cursor()
@@ -479,7 +534,13 @@ void Session::set_machine_cursor()
 
 void Session::close_procedure()
 {
-    send(close_overlay(shown_, video_.covered_rect()));
+    CellRect covered = video_.covered_rect();
+    send(close_overlay(shown_, covered, way_, resized_in_box_));
+    if (needs_redraw(covered) && rows_ > 1) {
+        child_->set_size(rows_ - 1, cols_);
+        nudge_.start(now_ms());
+    }
+    resized_in_box_ = false;
     video_.clear_overlay();
     depth_ = 0;
     update_geometry();
@@ -495,6 +556,29 @@ void Session::close_procedure()
         relay(held);
     }
     flush_to_child();
+}
+
+// A full-screen child whose rows under the box the tracker may have laid
+// out otherwise than the terminal: the rows painted again may be wrong,
+// so the child draws them itself. (On the main screen the terminal gave
+// the rows back itself, or the child is a shell that would not redraw.)
+bool Session::needs_redraw(CellRect covered) const
+{
+    if (way_.alt_screen || !shown_.modes.alt_screen || resized_in_box_)
+        return false; // after a resize the child draws anyway
+    for (int row = std::max(covered.top, 0); row <= std::min(covered.bottom, shown_.rows - 1); ++row)
+        for (int col = 0; col < shown_.cols; ++col)
+            if (width_in_doubt(shown_.at(row, col)))
+                return true;
+    return false;
+}
+
+void Session::follow_nudge(uint64_t now)
+{
+    if (!nudge_.due(now))
+        return;
+    nudge_.finish();
+    child_->set_size(rows_, cols_);
 }
 
 // ---- Host ---------------------------------------------------------------

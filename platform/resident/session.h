@@ -21,10 +21,13 @@
 #include "platform/host/ansi_writer.h"
 #include "platform/host/host.h"
 #include "platform/host/key_decoder.h"
+#include "platform/resident/alt_screen_probe.h"
 #include "platform/resident/hosted_video.h"
 #include "platform/resident/input_router.h"
 #include "platform/resident/output_ground.h"
+#include "platform/resident/overlay_painter.h"
 #include "platform/resident/pty_child.h"
+#include "platform/resident/redraw_nudge.h"
 #include "platform/resident/tracking_worker.h"
 
 namespace pc {
@@ -51,6 +54,9 @@ struct SessionOptions {
     // (starting with a screen clear), tracked as if the child had written
     // it, so that a box closed over it gives back those cells too.
     std::string shown_before;
+    // Whether the terminal keeps an alternate screen a box may be drawn
+    // on. Unset: asked of the terminal when the session takes it, else no.
+    std::optional<bool> alt_screen;
 };
 
 struct SessionEvents {
@@ -58,6 +64,9 @@ struct SessionEvents {
     std::function<void()> tick;
     // Each key the user types, before it goes anywhere; true takes it.
     std::function<bool(const KeyEvent&)> key;
+    // The process is ending on a signal (HUP, INT, QUIT, TERM): the last
+    // things only the owner can let go of. The box is already gone.
+    std::function<void()> ending;
 };
 
 // The terminal went away while a resident procedure waited for a key.
@@ -129,12 +138,17 @@ private:
     void flush_to_child();
     void send(std::string_view bytes);
     void handle_terminal_events();
+    [[noreturn]] void end_on_signal(int sig);
     bool freeze_at_ground();
     void open_procedure();
     void close_procedure();
     void set_machine_cursor();
     void update_geometry();
     void drain_child();
+    bool terminal_alt_screen();
+    void settle_probe(uint64_t now);
+    bool needs_redraw(CellRect covered) const;
+    void follow_nudge(uint64_t now);
 
     SessionOptions options_;
     SessionEvents events_;
@@ -162,6 +176,10 @@ private:
     uint64_t last_output_ = 0;
     int depth_ = 0;
     ScreenSnapshot shown_; // the child's screen under the procedure
+    OverlayWay way_;       // how the procedure's box is drawn
+    bool resized_in_box_ = false;
+    std::optional<AltScreenProbe> probe_;
+    RedrawNudge nudge_; // the child asked to draw its screen again
 };
 
 } // namespace pc::resident

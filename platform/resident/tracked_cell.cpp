@@ -5,6 +5,9 @@
 
 #include "platform/host/cp437.h"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace pc::resident {
@@ -58,13 +61,15 @@ bool is_default(const VTermColor& c)
     return (c.type & VTERM_COLOR_DEFAULT_MASK) != 0;
 }
 
-void append_colour(std::string& out, const VTermColor& c, bool foreground)
+void append_colour(std::string& out, const VTermColor& c, bool foreground, bool as_256)
 {
     if (is_default(c))
         return;
     if (VTERM_COLOR_IS_INDEXED(&c)) {
         int idx = c.indexed.idx;
-        if (idx < 8)
+        if (as_256)
+            out += (foreground ? ";38;5;" : ";48;5;") + std::to_string(idx);
+        else if (idx < 8)
             out += ";" + std::to_string((foreground ? 30 : 40) + idx);
         else if (idx < 16)
             out += ";" + std::to_string((foreground ? 90 : 100) + idx - 8);
@@ -93,10 +98,11 @@ TrackedCell TrackedCell::from(const VTermScreenCell& c)
     t.underline = int(c.attrs.underline);
     t.fg = c.fg;
     t.bg = c.bg;
+    t.tag = uint8_t(c.attrs.font);
     return t;
 }
 
-std::string cell_sgr(const TrackedCell& cell)
+std::string cell_sgr(const TrackedCell& cell, const PenExtras& extras)
 {
     std::string out = "\x1b[0";
     if (cell.bold)
@@ -113,8 +119,10 @@ std::string cell_sgr(const TrackedCell& cell)
         out += ";7";
     if (cell.strike)
         out += ";9";
-    append_colour(out, cell.fg, true);
-    append_colour(out, cell.bg, false);
+    append_colour(out, cell.fg, true, extras.fg_256);
+    append_colour(out, cell.bg, false, extras.bg_256);
+    if (!extras.sgr.empty())
+        out += ";" + extras.sgr;
     out += "m";
     return out;
 }
@@ -135,6 +143,81 @@ std::string cell_utf8(const TrackedCell& cell)
         append_utf8(out, cp);
     }
     return out;
+}
+
+int vterm_width(uint32_t cp)
+{
+    if (cp < 0x300)
+        return 1;
+    // libvterm keeps its width table to itself: a character is written on
+    // a scratch terminal of one row and its cell asked.
+    struct Scratch {
+        struct Free {
+            void operator()(VTerm* vt) const { vterm_free(vt); }
+        };
+        std::unique_ptr<VTerm, Free> vt{vterm_new(1, 4)};
+        VTermScreen* screen = nullptr;
+        std::unordered_map<uint32_t, int> known;
+        std::mutex mutex;
+        Scratch()
+        {
+            vterm_set_utf8(vt.get(), 1);
+            screen = vterm_obtain_screen(vt.get());
+            vterm_screen_reset(screen, 1);
+        }
+    };
+    static Scratch scratch;
+    std::lock_guard lock(scratch.mutex);
+    if (auto it = scratch.known.find(cp); it != scratch.known.end())
+        return it->second;
+    std::string bytes = "\x1b[H\x1b[2K"; // a clean row: libvterm keeps stale widths
+    append_utf8(bytes, cp);
+    vterm_input_write(scratch.vt.get(), bytes.data(), bytes.size());
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(scratch.screen, VTermPos{0, 0}, &cell);
+    int width = cell.width == 2 ? 2 : 1;
+    if (scratch.known.size() < 4096)
+        scratch.known.emplace(cp, width);
+    return width;
+}
+
+bool width_in_doubt(const TrackedCell& cell)
+{
+    uint32_t cp = cell.chars[0];
+    if (cp >= 0x1F000 || (cp >= 0x2300 && cp < 0x2C00))
+        return true; // emoji, and symbols later given an emoji form
+    for (std::size_t i = 1; i < cell.chars.size() && cell.chars[i] != 0; ++i)
+        if (cell.chars[i] == 0x200D || cell.chars[i] == 0xFE0F)
+            return true; // joined, or asked to be shown as emoji
+    return false;
+}
+
+char dec_graphics_ascii(uint32_t cp)
+{
+    // libvterm's own table, read back from a scratch terminal once.
+    static const std::unordered_map<uint32_t, char> table = [] {
+        std::unordered_map<uint32_t, char> t;
+        struct Free {
+            void operator()(VTerm* vt) const { vterm_free(vt); }
+        };
+        std::unique_ptr<VTerm, Free> vt{vterm_new(1, 40)};
+        vterm_set_utf8(vt.get(), 1);
+        VTermScreen* screen = vterm_obtain_screen(vt.get());
+        vterm_screen_reset(screen, 1);
+        std::string bytes = "\x1b(0";
+        for (char c = 0x5F; c <= 0x7E; ++c)
+            bytes += c;
+        vterm_input_write(vt.get(), bytes.data(), bytes.size());
+        for (int col = 0; col <= 0x7E - 0x5F; ++col) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{0, col}, &cell);
+            if (cell.chars[0] >= 0x80)
+                t.emplace(cell.chars[0], char(0x5F + col));
+        }
+        return t;
+    }();
+    auto it = table.find(cp);
+    return it == table.end() ? 0 : it->second;
 }
 
 uint8_t pc_colour(const VTermColor& colour, uint8_t default_colour)

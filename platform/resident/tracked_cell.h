@@ -11,6 +11,7 @@
 #include <vterm.h>
 
 #include "platform/host/ansi_writer.h"
+#include "platform/resident/terminal_shadow.h"
 
 namespace pc::resident {
 
@@ -24,6 +25,7 @@ struct TrackedCell {
     int underline = 0; // 0 none, 1 single, 2 double, 3 curly
     VTermColor fg{};
     VTermColor bg{};
+    uint8_t tag = 0; // which extras of the screen's table the cell has (0: none)
 
     static TrackedCell from(const VTermScreenCell& c);
     bool right_half() const { return chars[0] == WIDE_RIGHT_HALF; }
@@ -31,8 +33,9 @@ struct TrackedCell {
     bool blank() const { return chars[0] == 0 || (chars[0] == ' ' && chars[1] == 0); }
 };
 
-// The pen of a cell as SGR parameters after a reset: "\x1b[0;1;31;44m".
-std::string cell_sgr(const TrackedCell& cell);
+// The pen of a cell as SGR parameters after a reset: "\x1b[0;1;31;44m",
+// with the cell's extras when they are given.
+std::string cell_sgr(const TrackedCell& cell, const PenExtras& extras = {});
 // The characters of a cell in UTF-8 (a blank for an empty cell).
 std::string cell_utf8(const TrackedCell& cell);
 
@@ -43,5 +46,16 @@ Cell pc_cell(const TrackedCell& cell, bool colour);
 
 // UTF-8 for one code point.
 void append_utf8(std::string& out, uint32_t cp);
+
+// The columns libvterm gives a character (1 or 2): a cell whose width
+// disagrees was half overwritten, which libvterm does not clean up.
+int vterm_width(uint32_t cp);
+
+// Characters whose width terminals disagree on (emoji, characters joined
+// into one): a tracker's copy of a row holding one may be laid out wrong.
+bool width_in_doubt(const TrackedCell& cell);
+
+// The ASCII character that shows cp in DEC line drawing (ESC ( 0), or 0.
+char dec_graphics_ascii(uint32_t cp);
 
 } // namespace pc::resident

@@ -75,11 +75,16 @@ std::string reporting_exit(const std::string& command)
     return command + "; echo EXIT=$?; sleep 60";
 }
 
-TmuxSession::TmuxSession(const std::string& shell_command, int cols, int rows)
+TmuxSession::TmuxSession(const std::string& shell_command, int cols, int rows,
+                         const std::vector<std::pair<std::string, std::string>>& options)
     : socket_(unique_socket_name(this))
 {
-    tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(cols), "-y",
-          std::to_string(rows), shell_command});
+    std::vector<std::string> args = {"-f", "/dev/null", "start-server", ";"};
+    for (const auto& [name, value] : options)
+        args.insert(args.end(), {"set-option", "-g", name, value, ";"});
+    args.insert(args.end(), {"new-session", "-d", "-x", std::to_string(cols), "-y",
+                             std::to_string(rows), shell_command});
+    tmux(args);
 }
 
 TmuxSession::~TmuxSession()

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -23,8 +24,11 @@ std::string reporting_exit(const std::string& command);
 
 class TmuxSession {
 public:
-    // Starts `shell_command` (run by sh) in a cols x rows window.
-    explicit TmuxSession(const std::string& shell_command, int cols = 80, int rows = 25);
+    // Starts `shell_command` (run by sh) in a cols x rows window, on a
+    // server with the given global options set first ({"alternate-screen",
+    // "off"}).
+    explicit TmuxSession(const std::string& shell_command, int cols = 80, int rows = 25,
+                         const std::vector<std::pair<std::string, std::string>>& options = {});
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;

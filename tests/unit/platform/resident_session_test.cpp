@@ -124,7 +124,7 @@ struct SessionRig {
         session = std::make_unique<Session>(o);
         machine = std::make_unique<pc::Machine>(*session, *clock);
         session->bind(*machine);
-        session->set_events({[this] { tick(); }, nullptr});
+        session->set_events({[this] { tick(); }, nullptr, nullptr});
     }
     ~SessionRig()
     {
@@ -223,7 +223,8 @@ TEST(ResidentSession, TakenKeysNeverReachTheChild)
                                  if (alt_b)
                                      taken.push_back(k);
                                  return alt_b;
-                             }});
+                             },
+                             nullptr});
     rig.type("a\x1b" "b" "c\x1b" "B" "\x1b[98;3u" "d\x1b[27;3;98~" "e\r");
     EXPECT_EQ(rig.session->run(), 0);
     EXPECT_NE(rig.output().find("got[acde]"), std::string::npos) << rig.output();
