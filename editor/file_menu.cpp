@@ -270,12 +270,12 @@ void name_the_file(EditorState& s, const std::string& name)
 
 void edit_and_save(EditorState& s, pc::Crt& crt)
 {
-    s.RecoveryPath = RecoveryPathFor(s);
+    WatchLoadedFile(s);
     ShowShortStatus(s, crt);
     EditBuffer(s, crt);
     if (s.LastKey == key::SAVE)
         SaveEditedFile(s, crt);
-    s.RecoveryPath.clear();
+    ForgetLoadedFile(s);
 }
 
 } // namespace

@@ -86,6 +86,19 @@ void main_loop(EditorState& s, pc::Crt& crt)
     } while (s.LastKey != 1);
 }
 
+// The editor is ending before the user saved: the text goes to a recovery
+// file, and the user is told where.
+void keep_text(const EditorState& s, pc::Machine& m)
+{
+    if (s.RecoveryPlaces.empty())
+        return;
+    const std::string path = SaveRecoveryFile(s);
+    const std::string note = path.empty() ? std::string("orval: the text being edited could not be saved anywhere\n")
+                                          : "orval: the text being edited was saved in " + path + "\n";
+    // Said after the terminal is given back, so that it stays readable.
+    m.at_exit([note] { std::fputs(note.c_str(), stderr); });
+}
+
 } // namespace
 
 int EditorMain(pc::Machine& m, const std::vector<std::string>& args)
@@ -99,14 +112,10 @@ int EditorMain(pc::Machine& m, const std::vector<std::string>& args)
     try {
         main_loop(s, crt);
     } catch (const pc::RuntimeError&) {
-        if (!s.RecoveryPath.empty()) {
-            const std::string path = SaveRecoveryFile(s);
-            const std::string note = path.empty()
-                                         ? std::string("orval: the text could not be saved\n")
-                                         : "orval: the text being edited was saved in " + path + "\n";
-            // Said after the terminal is given back, so that it stays readable.
-            m.at_exit([note] { std::fputs(note.c_str(), stderr); });
-        }
+        keep_text(s, m);
+        throw;
+    } catch (const pc::HangUp&) {
+        keep_text(s, m);
         throw;
     }
     NormalColors(s, crt);

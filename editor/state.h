@@ -104,9 +104,9 @@ struct EditorState {
     bool IsRecur = false;
     bool IsGroup = false;
     bool IsDataBase = false;
-    // Where the store goes if the editor is stopped while this file is
-    // loaded; empty when no file is loaded.
-    std::string RecoveryPath;
+    // Where the store may go, in order, if the editor is stopped while this
+    // file is loaded; empty when no file is loaded.
+    std::vector<std::string> RecoveryPlaces;
 
     // Key translation presets for the find command.
     bool FindPreset = false;

@@ -96,6 +96,7 @@ int run_shell(const KeyboardSignalsIgnored& signals, std::string_view line)
     if (pid == 0) {
         signals.for_the_command();
         ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL); // ORVAL ignores it to turn a file-size limit into a failed save
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

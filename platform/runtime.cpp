@@ -13,6 +13,8 @@ RuntimeError::RuntimeError(int code, Place where)
 {
 }
 
+HangUp::HangUp() : std::runtime_error("the terminal has gone away") {}
+
 std::string runtime_error_text(int code, Place where)
 {
     char place[16];

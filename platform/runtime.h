@@ -42,6 +42,15 @@ private:
     Place where_;
 };
 
+// The terminal has gone away (end of file or an error where keys are
+// read): the program ends as on a hangup, once the editor has kept its text.
+class HangUp : public std::runtime_error {
+public:
+    HangUp();
+};
+// The exit code after a hang-up, as a shell reports a death by SIGHUP.
+constexpr int HANGUP_EXIT = 129;
+
 // "Runtime error 2 at 0000:01A3."
 std::string runtime_error_text(int code, Place where);
 [[noreturn]] void fail(int code, Place where = {});

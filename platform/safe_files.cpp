@@ -202,9 +202,14 @@ int copy_rest(int in, int out)
     }
 }
 
+int create_new_fd(const char* path, mode_t mode)
+{
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 Opened create_new(const fs::path& path, mode_t mode)
 {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    Fd fd(create_new_fd(path.c_str(), mode));
     if (!fd.ok())
         return failure(errno);
     Opened o;

@@ -78,6 +78,9 @@ int copy_rest(int in, int out);
 // A new file, created exclusively and never through a link (O_EXCL and
 // O_NOFOLLOW); mode before the umask.
 Opened create_new(const std::filesystem::path& path, mode_t mode);
+// The same for a signal handler (async-signal-safe): a descriptor, or -1
+// with errno set.
+int create_new_fd(const char* path, mode_t mode);
 
 // Where a replacement of path goes: path itself, or, while it is a
 // symbolic link owned by the user running the program or by root, the file

@@ -53,6 +53,9 @@ bool run_guarded(Outcome& o, const ProgramInfo& info, F&& f)
     } catch (const RuntimeError& e) {
         if (!o.failed)
             o = {e.code(), runtime_error_text(e.code(), e.where()) + "\r\n", {}, true};
+    } catch (const HangUp& e) {
+        if (!o.failed)
+            o = {HANGUP_EXIT, {}, info.name + ": " + e.what() + "\n", true};
     } catch (const std::exception& e) {
         if (!o.failed)
             o = {1, {}, info.name + ": " + e.what() + "\n", true};

@@ -14,6 +14,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 
 namespace pc {
 
@@ -198,8 +199,9 @@ void TerminalHost::read_bytes(Machine& m, int wait_ms)
         pending_.append(buf, std::size_t(n));
     } else if ((n == 0 && (fds[0].revents & (POLLHUP | POLLERR)))
                || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // Also when SIGHUP is ignored (nohup): nobody can type any more.
         hung_up_ = true;
-        raise(SIGHUP); // as the kernel would for a controlling terminal
+        throw HangUp();
     }
 }
 
@@ -233,6 +235,8 @@ bool TerminalHost::deliver(Machine& m, uint16_t word, uint8_t shift_flags)
 
 void TerminalHost::wait_input(Machine& m, int timeout_ms)
 {
+    if (hung_up_)
+        throw HangUp();
     const uint64_t deadline = now_ms() + uint64_t(std::max(timeout_ms, 0));
     // Signals are taken when poll() finds the wake pipe readable: draining
     // it before every wait would cost a read that finds nothing.

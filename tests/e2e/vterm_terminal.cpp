@@ -179,10 +179,30 @@ bool VtermTerminal::running()
 {
     if (reaped_)
         return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_)
+    if (waitpid(pid_, &status_, WNOHANG) == pid_)
         reaped_ = true;
     return !reaped_;
+}
+
+std::optional<int> VtermTerminal::end_status(int timeout_ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (running() && Clock::now() < end) {
+        if (fd_ >= 0)
+            pump(20);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!reaped_)
+        return std::nullopt;
+    return status_;
+}
+
+void VtermTerminal::hang_up()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
 }
 
 } // namespace e2e

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -42,6 +43,13 @@ public:
     bool wait_for(std::string_view text, int timeout_ms = 5000);
     // Whether the program is still running (reaps it when not).
     bool running();
+    // The program's wait status once it has ended, waiting up to
+    // timeout_ms; nothing while it still runs.
+    std::optional<int> end_status(int timeout_ms);
+    pid_t pid() const { return pid_; }
+    // The terminal goes away: its master side is closed, as when the
+    // window is shut.
+    void hang_up();
 
 private:
     struct VtermFree {
@@ -54,6 +62,7 @@ private:
     int fd_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
+    int status_ = 0;
     std::unique_ptr<VTerm, VtermFree> vt_;
     VTermScreen* screen_ = nullptr; // owned by vt_
 };

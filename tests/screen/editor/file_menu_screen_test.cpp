@@ -70,7 +70,7 @@ TEST_F(Menu, CommandLineFileIsEditedOnceThenANameIsAskedFor)
     EXPECT_EQ(s.LastKey, 0);
     EXPECT_EQ(s.FileName, "NOTE.TXT");
     EXPECT_EQ(read_file("NOTE.TXT"), "Xello\r\n");
-    EXPECT_TRUE(s.RecoveryPath.empty()); // nothing loaded any more
+    EXPECT_TRUE(s.RecoveryPlaces.empty()); // nothing loaded any more
 
     ASSERT_FALSE(pass());
     EXPECT_EQ(row(25), "Name of file to create or edit:");
