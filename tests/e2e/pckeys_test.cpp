@@ -3,6 +3,9 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+
+#include <unistd.h>
 
 #include "tmux_session.h"
 
@@ -98,7 +101,7 @@ TEST(PckeysE2E, EscThenCtrlCDoesNotEnd)
 
 TEST(PckeysE2E, TerminationBySignalGivesTheTerminalBack)
 {
-    const std::string pid_file = testing::TempDir() + "pckeys_e2e_pid";
+    const std::string pid_file = testing::TempDir() + "pckeys_e2e_pid." + std::to_string(getpid());
     std::remove(pid_file.c_str());
     e2e::TmuxSession s(pckeys_checking_modes(PCKEYS + " </dev/tty & echo $! >" + pid_file
                                              + "; wait $!"));

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/host/program.h"
 #include "platform/runtime.h"
 #include "tmux_session.h"
@@ -111,7 +113,7 @@ TEST(ProgramE2E, EveryEndGivesTheTerminalBackInItsModes)
 
 TEST(ProgramE2E, AChildGetsTheTerminalInItsOwnModesAndTheScreenComesBack)
 {
-    const std::string file = testing::TempDir() + "qc_e2e_child_modes";
+    const std::string file = testing::TempDir() + "qc_e2e_child_modes." + std::to_string(getpid());
     std::remove(file.c_str());
     e2e::TmuxSession s("s=$(stty -g); QC_E2E_FILE=" + file + " QC_E2E_SCENARIO=child " + SELF
                        + "; [ \"$s\" = \"$(cat " + file + ")\" ] && echo CHILD-SAME; sleep 60");
