@@ -43,7 +43,7 @@ std::optional<pc::files::Fd> open_existing(const char* dos_name)
     if (!path)
         return std::nullopt;
     pc::files::Opened f = pc::files::open_regular(*path, pc::files::Access::ReadWrite);
-    if (!f.fd.ok())
+    if (!f.fd.valid())
         return std::nullopt;
     return std::move(f.fd);
 }
@@ -66,7 +66,7 @@ bool write_in_place(const char* dos_name, std::span<const uint8_t> record)
     if (!path)
         return false;
     pc::files::Opened f = pc::files::open_replaced(*path, pc::files::Access::ReadWrite);
-    return f.fd.ok() && pc::files::write_all(f.fd.get(), record.data(), record.size()) == 0
+    return f.fd.valid() && pc::files::write_all(f.fd.get(), record.data(), record.size()) == 0
            && ::fsync(f.fd.get()) == 0;
 }
 

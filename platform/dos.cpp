@@ -237,7 +237,7 @@ std::optional<std::vector<uint8_t>> read_bytes(std::string_view dos_name, std::s
     if (!p)
         return std::nullopt;
     files::Opened f = files::open_regular(*p);
-    if (!f.fd.ok())
+    if (!f.fd.valid())
         return std::nullopt;
     return files::read_at_most(f.fd.get(), max);
 }
@@ -285,7 +285,7 @@ int write_over_start_safely(std::string_view dos_name, const std::vector<uint8_t
     return replace_named(dos_name, [&](int fd) {
         if (const int e = write_vector(fd, bytes))
             return e;
-        if (!old.fd.ok() || ::lseek(old.fd.get(), off_t(bytes.size()), SEEK_SET) < 0)
+        if (!old.fd.valid() || ::lseek(old.fd.get(), off_t(bytes.size()), SEEK_SET) < 0)
             return 0; // nothing after the start to keep
         return files::copy_rest(old.fd.get(), fd);
     });
@@ -297,7 +297,7 @@ std::optional<int> copy_file_safely(std::string_view source, std::string_view de
     if (!p)
         return std::nullopt;
     files::Opened in = files::open_regular(*p);
-    if (!in.fd.ok())
+    if (!in.fd.valid())
         return std::nullopt;
     return replace_named(destination, [&](int fd) { return files::copy_rest(in.fd.get(), fd); });
 }
@@ -350,7 +350,7 @@ bool TextReader::open(std::string_view dos_name)
     if (!p)
         return false;
     files::Opened f = files::open_regular(*p);
-    if (!f.fd.ok())
+    if (!f.fd.valid())
         return false;
     fd_ = std::move(f.fd);
     buf_.resize(TEXT_BLOCK);

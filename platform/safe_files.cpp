@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace pc::files {
 
-int Fd::release()
-{
-    return std::exchange(fd_, -1);
-}
-
-void Fd::reset(int fd)
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
-}
-
 namespace {
 
 constexpr std::size_t BLOCK = 64 * 1024;
@@ -47,7 +35,7 @@ bool owner_may_be_followed(uid_t owner)
 void sync_folder(const fs::path& folder)
 {
     Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.ok())
+    if (fd.valid())
         ::fsync(fd.get());
 }
 
@@ -123,7 +111,7 @@ Opened open_checked(const fs::path& path, int flags)
     if (!S_ISREG(st.st_mode))
         return failure(NOT_REGULAR);
     Fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.ok())
+    if (!fd.valid())
         return failure(errno == EISDIR ? NOT_REGULAR : errno);
     // The name may have been swapped for something else meanwhile.
     if (::fstat(fd.get(), &st) != 0)
@@ -210,7 +198,7 @@ int create_new_fd(const char* path, mode_t mode)
 Opened create_new(const fs::path& path, mode_t mode)
 {
     Fd fd(create_new_fd(path.c_str(), mode));
-    if (!fd.ok())
+    if (!fd.valid())
         return failure(errno);
     Opened o;
     o.fd = std::move(fd);
@@ -277,7 +265,7 @@ FolderLocks::FolderLocks(const std::vector<fs::path>& folders)
     for (const fs::path& folder : folders) {
         Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st {};
-        if (!fd.ok() || ::fstat(fd.get(), &st) != 0)
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
             continue;
         const bool seen = std::any_of(open.begin(), open.end(), [&](const Held& h) {
             return h.dev == st.st_dev && h.ino == st.st_ino;

@@ -20,31 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace pc::files {
 
-// A file descriptor closed on every path.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    int release();
-    void reset(int fd = -1);
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 // What open_regular gives for a FIFO, a device, a socket or a directory
 // (not an errno value: those are all smaller).

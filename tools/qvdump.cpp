@@ -110,7 +110,7 @@ Usage parse_arguments(int argc, char** argv)
 std::optional<std::vector<uint8_t>> read_file(const std::string& path, std::string& error)
 {
     pc::files::Opened f = pc::files::open_regular(path);
-    if (!f.fd.ok()) {
+    if (!f.fd.valid()) {
         error = f.error == pc::files::NOT_REGULAR ? "is not a regular file" : std::strerror(f.error);
         return std::nullopt;
     }

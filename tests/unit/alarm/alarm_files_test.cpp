@@ -13,7 +13,7 @@
 
 #include "alarm/alarm_files.h"
 #include "odd_files.h"
-#include "unit/alarm/scratch_dir.h"
+#include "scratch_dir.h"
 #include "platform/runtime.h"
 
 namespace {

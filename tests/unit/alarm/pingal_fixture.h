@@ -14,7 +14,7 @@
 #include "alarm/procedure_context.h"
 #include "console/console.h"
 #include "platform/host/headless.h"
-#include "unit/alarm/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace test_support {
 

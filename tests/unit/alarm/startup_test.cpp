@@ -14,7 +14,7 @@
 #include "console/field_entry.h"
 #include "platform/host/headless.h"
 #include "platform/runtime.h"
-#include "unit/alarm/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "odd_files.h"
 #include "platform/dos.h"
 #include "platform/safe_files.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 using namespace pc;
@@ -24,22 +25,9 @@ namespace {
 
 class SafeFiles : public ::testing::Test {
 protected:
-    fs::path dir;
-    fs::path old_cwd;
+    test_support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
 
-    void SetUp() override
-    {
-        old_cwd = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "safe-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::current_path(dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_cwd);
-        fs::remove_all(dir);
-    }
     static void spit(const fs::path& p, const std::string& bytes)
     {
         std::ofstream(p, std::ios::binary) << bytes;
@@ -187,7 +175,7 @@ TEST_F(SafeFiles, NewFilesAreNeverCreatedThroughALink)
 {
     fs::create_symlink(dir / "target", dir / "NEW.DAT");
     files::Opened o = files::create_new(dir / "NEW.DAT", 0600);
-    EXPECT_FALSE(o.fd.ok());
+    EXPECT_FALSE(o.fd.valid());
     EXPECT_EQ(o.error, EEXIST);
     EXPECT_FALSE(fs::exists(dir / "target"));
 }

@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "printset/printers.h"
 #include "printset/prntinit.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -19,23 +20,9 @@ namespace fs = std::filesystem;
 
 class PrntinitFile : public ::testing::Test {
 protected:
-    fs::path dir;
-    fs::path old_cwd;
+    test_support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
     printset::PrinterChoice choice = printset::choice_from(printset::make_printer_table()[1]);
-
-    void SetUp() override
-    {
-        old_cwd = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "prntinit-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::current_path(dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_cwd);
-        fs::remove_all(dir);
-    }
 };
 
 TEST_F(PrntinitFile, AnOddOldFileIsNeitherReadNorReplaced)
