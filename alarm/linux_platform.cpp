@@ -36,24 +36,39 @@ bool alive(long pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Segment `segment` of any of the user's live programs, found by name.
-std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
+struct LiveSegment {
+    long pid;
+    pc::resident::SharedSegment segment;
+};
+
+// Segment `segment` of each of the user's live programs, found by name.
+std::vector<LiveSegment> live_segments(uint16_t segment)
 {
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(segment));
     std::string prefix = "qc-" + std::to_string(getuid()) + "-";
+    std::vector<LiveSegment> found;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
         std::string name = e.path().filename().string();
         if (name.rfind(prefix, 0) != 0 || !name.ends_with(suffix))
             continue;
         long pid = std::atol(name.c_str() + prefix.size());
-        if (!alive(pid))
+        if (pid <= 0 || !alive(pid))
             continue;
         if (auto seg = pc::resident::SharedSegment::open("/" + name))
-            return seg;
+            found.push_back({pid, std::move(*seg)});
     }
-    return std::nullopt;
+    return found;
+}
+
+// Segment `segment` of any of the user's live programs.
+std::optional<pc::resident::SharedSegment> open_any(uint16_t segment)
+{
+    std::vector<LiveSegment> found = live_segments(segment);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front().segment);
 }
 
 } // namespace
@@ -413,39 +428,25 @@ void SegmentLink::unlock()
 
 std::optional<pc::resident::SharedSegment> find_block_segment(uint16_t segment)
 {
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "-%04X", unsigned(segment));
-    std::string prefix = "qc-" + std::to_string(getuid()) + "-";
     struct stat here {};
     bool know_here = ::stat(".", &here) == 0;
+    std::vector<LiveSegment> found = live_segments(segment);
     std::optional<pc::resident::SharedSegment> untold;
-    int candidates = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || !name.ends_with(suffix))
-            continue;
-        long pid = std::atol(name.c_str() + prefix.size());
-        if (pid <= 0 || !alive(pid))
-            continue;
-        auto seg = pc::resident::SharedSegment::open("/" + name);
-        if (!seg)
-            continue;
-        ++candidates;
+    for (LiveSegment& live : found) {
         // A PINGAL keeps its home as its working directory.
         struct stat there {};
-        std::string cwd = "/proc/" + std::to_string(pid) + "/cwd";
+        std::string cwd = "/proc/" + std::to_string(live.pid) + "/cwd";
         if (!know_here || ::stat(cwd.c_str(), &there) != 0) {
-            untold = std::move(seg);
+            untold = std::move(live.segment);
             continue;
         }
         if (there.st_dev == here.st_dev && there.st_ino == here.st_ino)
-            return seg;
+            return std::move(live.segment);
     }
     // A PINGAL of another directory that happens to have that number is
     // not ours to change; one whose home cannot be told is taken when it
     // is the only one.
-    if (candidates == 1 && untold)
+    if (found.size() == 1 && untold)
         return untold;
     return std::nullopt;
 }
