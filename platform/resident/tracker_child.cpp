@@ -25,6 +25,7 @@ namespace {
 
 void set_apart(int& fd, pid_t host)
 {
+    ::prctl(PR_SET_NAME, "pingal-tracker"); // as ps and top show it
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != host)
         ::_exit(0); // the host ended before the line above
