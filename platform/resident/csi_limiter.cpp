@@ -107,10 +107,16 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Ground;
             break;
         case State::EscapeIntermediate:
+            // libvterm opens a CSI, OSC or DCS on its introducer even after
+            // intermediates (ESC / [ is a CSI to it), so the limits hold there too.
             if (is_c0_inside(b))
                 break;
             if (b == 0x1B)
                 state_ = State::Escape;
+            else if (b == '[')
+                state_ = State::Csi;
+            else if (b == ']' || b == 'P')
+                state_ = State::String;
             else if (b >= 0x30 && b <= 0x7E)
                 state_ = State::Ground;
             break;

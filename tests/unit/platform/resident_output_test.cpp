@@ -36,6 +36,9 @@ TEST(CsiLimiter, KeepsSixteenArgumentsAndTheFinalByte)
         {"control between ESC and [", "\x1b\b[" + args(20) + "m", "\x1b\b[" + args(16) + "m"},
         {"high bytes between ESC and [", "\x1b\xff\x16[" + args(20) + "m", "\x1b\xff\x16[" + args(16) + "m"},
         {"separators outside CSI", "\x1b]0;" + std::string(30, ';') + "\x07", "\x1b]0;" + std::string(30, ';') + "\x07"},
+        {"CSI after an escape intermediate", "\x1b/[" + args(20) + "m", "\x1b/[" + args(16) + "m"},
+        {"OSC after an escape intermediate", "\x1b/]" + std::string(30, ';') + "\x07", "\x1b/]" + std::string(30, ';') + "\x07"},
+        {"escape ended by an intermediate then a final", "\x1b(0" + args(20), "\x1b(0" + args(20)},
     };
     for (const Case& c : cases) {
         pc::resident::CsiLimiter limiter;
@@ -108,6 +111,7 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"after a cut UTF-8 sequence", "\xf1\x1b[\x05" "b", "\xf1\x1b[\x05~"},
         {"after a character", "x\x1b[b", "x\x1b[b"},
         {"private sequences keep their final", "\x1b[?1b", "\x1b[?1b"},
+        {"after an escape intermediate", "\x1b/[b", "\x1b/[~"},
     };
     for (const Case& c : cases) {
         pc::resident::CsiLimiter limiter;
@@ -139,6 +143,26 @@ TEST(ScreenTracker, RepeatAfterBytesLibvtermIgnoresDoesNotHang)
     auto s = t.snapshot();
     EXPECT_EQ(s.cursor_row, 0);
     EXPECT_EQ(pc::resident::pc_cell(s.at(0, 0), true).ch, ' ');
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenTracker, SemicolonsAndColonsAfterAnEscapeIntermediate)
+{
+    // libvterm takes ESC / [ for a CSI: more than 16 arguments crash it,
+    // and a repeat before any character makes it loop.
+    pc::resident::ScreenTracker t(24, 80);
+    t.feed("\x1b/[;;;;;::::::;;;:::");
+    t.feed("\r\nmok"); // the controls are carried out inside the sequence
+    auto s = t.snapshot();
+    EXPECT_EQ(s.cursor_row, 1);
+    EXPECT_EQ(pc::resident::pc_cell(s.at(1, 0), true).ch, 'o');
+
+    pc::resident::ScreenTracker first(4, 10);
+    first.feed("\x1b/[bx");
+    EXPECT_EQ(pc::resident::pc_cell(first.snapshot().at(0, 0), true).ch, 'x');
 }
 
 } // namespace
