@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include "alarm/alarm_box.h"
@@ -349,23 +350,58 @@ bool ResidentHost::run_procedure(const std::function<void()>& run)
         run();
         return true;
     }
-    return session_->run_resident(run);
+    // Whichever request runs, the hot key's or one that took its place,
+    // the hot key is answered: by a box, or by a beep when none can come.
+    bool hot_key = std::exchange(hot_key_waits_, false);
+    if (session_->run_resident(run))
+        return true;
+    if (hot_key)
+        session_->bell();
+    return false;
 }
 
 void ResidentHost::on_tick()
 {
-    if (!resident_ || !manager_)
-        return;
-    manager_->on_timer_tick();
-    // A quiet child waits for the user: the moment a program asks the
-    // keyboard whether a key is there.
-    if (resident_ && !session_->in_resident() && session_->idle())
-        manager_->on_keyboard_wait();
+    if (resident_ && manager_) {
+        manager_->on_timer_tick();
+        // A quiet child waits for the user: the moment a program asks the
+        // keyboard whether a key is there.
+        if (resident_ && !session_->in_resident() && session_->idle())
+            manager_->on_keyboard_wait();
+    }
+    follow_request();
 }
 
 bool ResidentHost::on_key(const pc::KeyEvent& key)
 {
-    return resident_ && manager_ && manager_->on_key(key);
+    if (!resident_ || !manager_)
+        return false;
+    bool had_request = manager_->request_count() != 0;
+    bool taken = manager_->on_key(key);
+    if (taken && !had_request && manager_->request_count() != 0)
+        hot_key_waits_ = true;
+    follow_request();
+    return taken;
+}
+
+// While a request waits, the child's output stops at its next point
+// between sequences, so that the next tick finds a safe moment however
+// much the child writes. A hot key whose request is over without a box
+// (the child stuck inside a sequence) beeps rather than vanish.
+void ResidentHost::follow_request()
+{
+    if (!session_)
+        return;
+    bool waiting = resident_ && manager_ && manager_->request_count() != 0;
+    if (waiting) {
+        session_->hold_output();
+        return;
+    }
+    session_->release_output();
+    if (hot_key_waits_) {
+        hot_key_waits_ = false;
+        session_->bell();
+    }
 }
 
 void ResidentHost::alarm_rang(const Alarm& alarm)

@@ -165,6 +165,7 @@ private:
     bool run_procedure(const std::function<void()>& run);
     void on_tick();
     bool on_key(const pc::KeyEvent& key);
+    void follow_request();
 
     pc::Machine& m_;
     SessionHost& host_;
@@ -178,6 +179,7 @@ private:
     bool resident_ = false;
     bool released_ = false;
     int child_exit_code_ = 0;
+    bool hot_key_waits_ = false; // the hot key's request has not run yet
 };
 
 } // namespace pingal::linux_host

@@ -12,6 +12,9 @@ namespace {
 
 constexpr char ESC = '\x1b';
 constexpr std::size_t MAX_REPLY = 4096;
+// What a terminal sends around pasted text when the child asked for it.
+constexpr std::string_view PASTE_START = "\x1b[200~";
+constexpr std::string_view PASTE_END = "\x1b[201~";
 
 struct Csi {
     bool complete = false;
@@ -117,8 +120,11 @@ std::optional<InputItem> InputRouter::next(uint64_t now_ms)
 {
     if (pending_.empty())
         return std::nullopt;
+    if (auto mark = paste_mark())
+        return mark;
     const bool timed_out = now_ms >= since_ + uint64_t(ESC_WAIT_MS);
     InputItem item;
+    item.pasted = in_paste_;
     bool incomplete = false;
     std::size_t n = reply_length(pending_, &incomplete);
     if (n > 0) {
@@ -137,6 +143,20 @@ std::optional<InputItem> InputRouter::next(uint64_t now_ms)
     }
     item.bytes = pending_.substr(0, n);
     pending_.erase(0, n);
+    return item;
+}
+
+// The marks around a paste are taken before any decoding: what lies
+// between them is text, whatever keys it looks like.
+std::optional<InputItem> InputRouter::paste_mark()
+{
+    std::string_view mark = in_paste_ ? PASTE_END : PASTE_START;
+    if (!std::string_view(pending_).starts_with(mark))
+        return std::nullopt;
+    in_paste_ = !in_paste_;
+    InputItem item;
+    item.bytes = pending_.substr(0, mark.size());
+    pending_.erase(0, mark.size());
     return item;
 }
 

@@ -25,6 +25,9 @@ struct InputItem {
     Kind kind = Kind::Other;
     KeyEvent key;
     std::string bytes;
+    // Inside a bracketed paste: text, never a hot key. The marks that open
+    // and close the paste are Other.
+    bool pasted = false;
 };
 
 // Whether the bytes start with a complete terminal reply; its length, or 0.
@@ -42,8 +45,11 @@ public:
     bool empty() const { return pending_.empty(); }
 
 private:
+    std::optional<InputItem> paste_mark();
+
     std::string pending_;
     uint64_t since_ = 0; // when the held bytes stopped growing into something
+    bool in_paste_ = false;
 };
 
 } // namespace pc::resident

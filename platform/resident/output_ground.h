@@ -18,6 +18,13 @@ public:
     // or all of them when it never is (stop_at_ground false: all of them).
     std::size_t feed(std::string_view bytes, bool stop_at_ground = false);
     bool at_ground() const { return state_ == State::Ground && utf8_left_ == 0; }
+    // A control written now is carried out without breaking what the
+    // stream is in: at ground, or inside an escape or control sequence
+    // (not a string, which BEL would end, nor a UTF-8 character).
+    bool controls_pass() const
+    {
+        return utf8_left_ == 0 && state_ != State::String && state_ != State::StringEscape;
+    }
 
 private:
     enum class State : uint8_t {

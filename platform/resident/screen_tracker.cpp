@@ -118,6 +118,16 @@ void ScreenTracker::resize(int rows, int cols)
     cols_ = cols;
     vterm_set_size(vt_.get(), rows, cols);
     maybe_pending_wrap_ = false;
+    // libvterm 0.1.4 keeps the top and left margins across a resize, and a
+    // margin beyond the new size makes it move a negative number of cells.
+    // Terminals reset the margins on a resize: so does the tracker, and the
+    // cursor goes back where it was. CAN first, in case the child's output
+    // stopped inside a sequence (the rest of it is lost to the tracker).
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    std::string reset = "\x18\x1b[r\x1b[s\x1b[" + std::to_string(std::clamp(pos.row, 0, rows - 1) + 1) + ";"
+                        + std::to_string(std::clamp(pos.col, 0, cols - 1) + 1) + "H";
+    vterm_input_write(vt_.get(), reset.data(), reset.size());
 }
 
 int ScreenTracker::on_damage(VTermRect rect, void* user)

@@ -167,7 +167,7 @@ void Session::loop_once(int max_wait_ms)
     int wait = next_wait_ms(now);
     if (max_wait_ms >= 0)
         wait = std::min(wait, max_wait_ms);
-    const bool frozen = depth_ > 0;
+    const bool frozen = depth_ > 0 || (holding_ && ground_.at_ground());
 
     pollfd fds[3];
     nfds_t n = 0;
@@ -197,6 +197,7 @@ void Session::loop_once(int max_wait_ms)
         if (in_i >= 0 && fds[in_i].revents)
             read_terminal();
     }
+    worker_.pump();
     now = now_ms();
     settle_probe(now);
     follow_nudge(now);
@@ -221,6 +222,10 @@ void Session::fire_ticks(uint64_t now)
 
 void Session::read_child()
 {
+    if (holding_) {
+        read_to_ground();
+        return;
+    }
     char buf[READ_CHUNK];
     for (int i = 0; i < 4; ++i) {
         ssize_t got = ::read(child_->master(), buf, sizeof buf);
@@ -304,7 +309,8 @@ void Session::read_terminal()
 void Session::route_input(uint64_t now)
 {
     while (auto item = router_.next(now)) {
-        if (item->kind == InputItem::Kind::Key && events_.key && events_.key(item->key))
+        if (item->kind == InputItem::Kind::Key && !item->pasted && events_.key
+            && events_.key(item->key))
             continue; // taken by the resident program
         to_child_ += item->bytes;
     }
@@ -321,7 +327,7 @@ void Session::route_input_to(Machine& m, uint64_t now, bool& got_key)
             break;
         switch (item->kind) {
         case InputItem::Kind::Key:
-            if (events_.key && events_.key(item->key))
+            if (!item->pasted && events_.key && events_.key(item->key))
                 break;
             m.push_key(item->key.word, item->key.shift);
             got_key = true;
@@ -357,7 +363,7 @@ void Session::resize(int rows, int cols)
     cols_ = cols;
     nudge_.finish(); // the child gets its new size now
     child_->set_size(rows, cols);
-    worker_.with_tracker([&](ScreenTracker& t) { t.resize(rows, cols); });
+    worker_.resize(rows, cols);
     if (!in_resident()) {
         update_geometry();
         return;
@@ -370,15 +376,15 @@ void Session::resize(int rows, int cols)
 // when the box closes, the whole screen is given back too.
 void Session::redraw_box()
 {
-    worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
+    take_shown();
     resized_in_box_ = true;
     std::string out = repaint_backdrop(shown_);
     out += draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
     video_.take_changed();
     send(out);
+    cursor_shown_.clear();
     if (machine_)
-        send(overlay_cursor(machine_->cursor_row(), machine_->cursor_col(),
-                            machine_->cursor_visible(), rows_, cols_));
+        present(*machine_);
 }
 
 // Killed (TERM, HUP, INT, QUIT): the box comes off and the cursor shows
@@ -401,6 +407,10 @@ void Session::end_on_signal(int sig)
 
 bool Session::busy()
 {
+    // Held, the child's output is no longer in flight, and a run freezes it
+    // at ground or gives up after FREEZE_WAIT_MS.
+    if (holding_)
+        return false;
     if (!ground_.at_ground() || !held_.empty())
         return true;
     if (child_closed_)
@@ -416,11 +426,9 @@ bool Session::idle()
 
 ScreenSnapshot Session::screen()
 {
-    ScreenSnapshot s;
     if (!ground_.at_ground())
-        return in_resident() ? shown_ : s;
-    worker_.with_tracker([&](ScreenTracker& t) { s = t.snapshot(); });
-    return s;
+        return in_resident() ? shown_ : ScreenSnapshot{};
+    return worker_.snapshot().value_or(blank_screen(rows_, cols_, worker_.on_alt_screen()));
 }
 
 void Session::end_child()
@@ -441,7 +449,6 @@ void Session::write_between_sequences(std::string_view bytes)
 bool Session::freeze_at_ground()
 {
     uint64_t until = now_ms() + FREEZE_WAIT_MS;
-    char buf[4096];
     while (!ground_.at_ground()) {
         uint64_t now = now_ms();
         if (now >= until || child_closed_)
@@ -449,20 +456,45 @@ bool Session::freeze_at_ground()
         pollfd pfd{child_->master(), POLLIN, 0};
         if (::poll(&pfd, 1, int(until - now)) <= 0)
             continue;
-        ssize_t got = ::read(child_->master(), buf, sizeof buf);
-        if (got <= 0) {
-            if (got == 0 || (errno != EAGAIN && errno != EINTR))
-                child_closed_ = true;
-            continue;
-        }
-        std::string_view bytes(buf, std::size_t(got));
-        // Relay up to the end of the sequence and keep the rest back.
-        std::size_t upto = ground_.feed(bytes, true);
-        send(bytes.substr(0, upto));
-        worker_.post(bytes.substr(0, upto));
-        held_.append(bytes.substr(upto));
+        read_to_ground();
     }
     return true;
+}
+
+// One read of the child's output, relayed up to the end of the sequence it
+// stands in; the rest is kept back. False when nothing was read.
+bool Session::read_to_ground()
+{
+    char buf[4096];
+    ssize_t got = ::read(child_->master(), buf, sizeof buf);
+    if (got <= 0) {
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            child_closed_ = true;
+        return false;
+    }
+    std::string_view bytes(buf, std::size_t(got));
+    std::size_t upto = ground_.feed(bytes, true);
+    send(bytes.substr(0, upto));
+    worker_.post(bytes.substr(0, upto));
+    held_.append(bytes.substr(upto));
+    return true;
+}
+
+void Session::hold_output()
+{
+    holding_ = true;
+}
+
+void Session::release_output()
+{
+    if (!holding_)
+        return;
+    holding_ = false;
+    if (!held_.empty() && depth_ == 0) {
+        std::string held;
+        held.swap(held_);
+        relay(held);
+    }
 }
 
 bool Session::run_resident(const std::function<void()>& procedure)
@@ -487,9 +519,20 @@ bool Session::run_resident(const std::function<void()>& procedure)
     return true;
 }
 
+// The child's screen as tracked; when the tracker cannot tell (it was
+// started again and the screen has not been renewed since), a blank one:
+// the box then goes on the terminal's alternate screen, or over the
+// child's screen with the child asked to draw it again afterwards.
+void Session::take_shown()
+{
+    std::optional<ScreenSnapshot> s = worker_.snapshot();
+    shown_known_ = s.has_value();
+    shown_ = s ? std::move(*s) : blank_screen(rows_, cols_, worker_.on_alt_screen());
+}
+
 void Session::open_procedure()
 {
-    worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
+    take_shown();
     std::vector<Cell> base;
     base.reserve(std::size_t(video_.rows() * video_.cols()));
     for (int r = 0; r < video_.rows(); ++r)
@@ -501,6 +544,7 @@ void Session::open_procedure()
     set_machine_cursor();
     way_ = choose_overlay_way(shown_, terminal_alt_screen());
     resized_in_box_ = false;
+    cursor_shown_.clear();
     send(open_overlay(shown_, way_));
 }
 
@@ -542,7 +586,7 @@ void Session::close_procedure()
 {
     CellRect covered = video_.covered_rect();
     send(close_overlay(shown_, covered, way_, resized_in_box_));
-    if (needs_redraw(covered) && rows_ > 1) {
+    if ((needs_redraw(covered) || (!shown_known_ && !way_.alt_screen)) && rows_ > 1) {
         child_->set_size(rows_ - 1, cols_);
         nudge_.start(now_ms());
     }
@@ -594,7 +638,13 @@ void Session::present(Machine& m)
     if (!in_resident())
         return; // the child owns the screen
     std::string out = draw_overlay(video_, video_.take_changed(), writer_, rows_, cols_);
-    out += overlay_cursor(m.cursor_row(), m.cursor_col(), m.cursor_visible(), rows_, cols_);
+    std::string cursor = overlay_cursor(m.cursor_row(), m.cursor_col(), m.cursor_visible(), rows_, cols_);
+    // Drawing cells moves the terminal's cursor; otherwise it stands where
+    // it was last put.
+    if (out.empty() && cursor == cursor_shown_)
+        return;
+    out += cursor;
+    cursor_shown_ = std::move(cursor);
     send(out);
 }
 
@@ -624,7 +674,7 @@ void Session::wait_input(Machine& m, int timeout_ms)
 void Session::bell()
 {
     // A BEL inside the child's string sequence would end it: wait for ground.
-    if (in_resident() || ground_.at_ground())
+    if (in_resident() || ground_.controls_pass())
         send("\a");
     else
         bell_pending_ = true;
@@ -647,6 +697,7 @@ void Session::resume(Machine& m)
 {
     if (tty_)
         tty_->reacquire();
+    cursor_shown_.clear(); // the terminal may have been used meanwhile
     if (in_resident())
         present(m);
 }

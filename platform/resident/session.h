@@ -28,7 +28,7 @@
 #include "platform/resident/overlay_painter.h"
 #include "platform/resident/pty_child.h"
 #include "platform/resident/redraw_nudge.h"
-#include "platform/resident/tracking_worker.h"
+#include "platform/resident/tracker_process.h"
 
 namespace pc {
 class Machine;
@@ -94,8 +94,14 @@ public:
     // Nothing to relay: the child's output is between sequences, nothing
     // is waiting to be read, and it has been quiet for a tick.
     bool idle();
-    // The child's output is inside a sequence or still coming.
+    // The child's output is inside a sequence or still coming. Not while
+    // it is held: then the host makes its own safe moment.
     bool busy();
+    // A resident program waits for a safe moment: the child's output stops
+    // at its next point between sequences and stays stopped (the child is
+    // simply not read) until released.
+    void hold_output();
+    void release_output();
 
     // Runs a resident procedure over the child's screen. Returns false,
     // without running it, when the child's output does not reach a point
@@ -131,6 +137,7 @@ private:
     int next_wait_ms(uint64_t now) const;
     void fire_ticks(uint64_t now);
     void read_child();
+    bool read_to_ground();
     void relay(std::string_view bytes);
     void read_terminal();
     void route_input(uint64_t now);
@@ -150,6 +157,7 @@ private:
     void settle_probe(uint64_t now);
     bool needs_redraw(CellRect covered) const;
     void follow_nudge(uint64_t now);
+    void take_shown();
 
     SessionOptions options_;
     SessionEvents events_;
@@ -158,7 +166,7 @@ private:
     int rows_ = 24;
     int cols_ = 80;
     std::unique_ptr<PtyChild> child_;
-    TrackingWorker worker_;
+    TrackerProcess worker_;
     OutputGround ground_;
     InputRouter router_;
     HostedVideo video_;
@@ -171,12 +179,15 @@ private:
     bool child_closed_ = false;
     bool input_closed_ = false;
     bool bell_pending_ = false;
+    bool holding_ = false; // hold_output() until release_output()
+    std::string cursor_shown_; // the box's cursor as last sent
     std::string own_pending_; // write_between_sequences() waiting for ground
     unsigned tone_hz_ = 0;
     uint64_t next_tick_ = 0;
     uint64_t last_output_ = 0;
     int depth_ = 0;
     ScreenSnapshot shown_; // the child's screen under the procedure
+    bool shown_known_ = true; // false: the tracker could not tell, shown_ is blank
     OverlayWay way_;       // how the procedure's box is drawn
     bool resized_in_box_ = false; // or painted again whole: all of it goes back
     std::optional<AltScreenProbe> probe_;

@@ -168,4 +168,9 @@ void TmuxSession::pipe_output(const std::string& file) const
     tmux({"pipe-pane", "-o", "cat >> '" + file + "'"});
 }
 
+void TmuxSession::stop_pipe() const
+{
+    tmux({"pipe-pane"});
+}
+
 } // namespace e2e

@@ -53,6 +53,7 @@ public:
     // From now on every byte the pane's program writes is appended to
     // file, as it leaves the program, before tmux interprets it.
     void pipe_output(const std::string& file) const;
+    void stop_pipe() const;
 
 private:
     CommandResult tmux(std::vector<std::string> args) const;

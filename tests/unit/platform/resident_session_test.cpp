@@ -356,6 +356,75 @@ TEST(ResidentSession, RepliesDuringTheBoxAreKeptForTheChild)
     EXPECT_NE(out.find("033   [   5   ;   1   0   R   z   z"), std::string::npos) << out;
 }
 
+TEST(ResidentSession, AnIdleBoxSendsNothing)
+{
+    // A box that presents over and over (as one waiting for a key does)
+    // sends its cursor again only when it has moved or changed its shape.
+    SessionRig rig("stty -echo; printf 'go'; IFS= read -r x");
+    bool ran = false;
+    long first = -1, idle = -1, moved = -1, again = -1;
+    rig.on_tick = [&] {
+        if (ran || !rig.shows(0, "go"))
+            return;
+        ran = rig.session->run_resident([&] {
+            pc::Machine& m = *rig.machine;
+            m.mem().pokew(pc::SEG_COLOUR, uint16_t((5 * 80 + 10) * 2), 0x1F41);
+            m.present();
+            first = rig.written();
+            for (int i = 0; i < 20; ++i)
+                m.present();
+            idle = rig.written();
+            pc::Regs r;
+            r.ax = 0x0200;
+            r.dx = 0x0714;
+            m.int10(r);
+            m.present();
+            moved = rig.written();
+            m.present();
+            again = rig.written();
+        });
+        rig.type("\r");
+    };
+    EXPECT_EQ(rig.session->run(), 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(idle, first);
+    std::string move = rig.output(moved).substr(std::size_t(idle));
+    EXPECT_EQ(move, "\x1b[8;21H\x1b[?25h");
+    EXPECT_EQ(again, moved);
+}
+
+TEST(ResidentSession, HeldOutputStopsBetweenSequencesUntilReleased)
+{
+    // A child that writes without end, with sequences in every line.
+    SessionRig rig("yes \"$(printf 'x\\033[1my\\033[0m')\"");
+    long held_at = -1, still = -1, after = -1;
+    bool was_busy = true;
+    rig.on_tick = [&] {
+        if (rig.ticks == 3)
+            rig.session->hold_output();
+        if (rig.ticks == 8) {
+            held_at = rig.written();
+            was_busy = rig.session->busy();
+        }
+        if (rig.ticks == 12) {
+            still = rig.written();
+            rig.session->release_output();
+        }
+        if (rig.ticks > 12 && after < 0 && rig.written() > still) {
+            after = rig.written();
+            rig.session->end_child();
+        }
+    };
+    rig.session->run();
+    EXPECT_FALSE(was_busy);
+    EXPECT_GT(held_at, 0);
+    EXPECT_EQ(still, held_at);
+    EXPECT_GT(after, still);
+    pc::resident::OutputGround g;
+    g.feed(rig.output(held_at));
+    EXPECT_TRUE(g.at_ground());
+}
+
 TEST(ResidentSession, ResizeReachesTheChildAndTheTracker)
 {
     SessionRig rig("trap 'stty size; exit 0' WINCH; printf 'go'; while :; do sleep 0.05; done");

@@ -124,6 +124,32 @@ TEST(InputRouter, SortsRepliesAndReportsFromKeys)
     }
 }
 
+TEST(InputRouter, APasteIsTextWhateverKeysItHolds)
+{
+    // Alt-B's bytes inside the marks, the end mark split across reads,
+    // then a key typed after the paste.
+    InputRouter r;
+    r.add("\x1b[200~a\x1b" "b\x1b[20", 1000);
+    std::string bytes;
+    std::vector<InputItem> items;
+    while (auto item = r.next(1001))
+        items.push_back(*item);
+    r.add("1~\x1b" "b", 1002);
+    while (auto item = r.next(1003))
+        items.push_back(*item);
+    for (const InputItem& i : items)
+        bytes += i.bytes;
+    EXPECT_EQ(bytes, "\x1b[200~a\x1b" "b\x1b[201~\x1b" "b");
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].kind, InputItem::Kind::Other); // the start mark
+    EXPECT_TRUE(items[1].pasted);
+    EXPECT_EQ(items[2].key.word, 0x3000);
+    EXPECT_TRUE(items[2].pasted);
+    EXPECT_EQ(items[3].kind, InputItem::Kind::Other); // the end mark
+    EXPECT_EQ(items[4].key.word, 0x3000);
+    EXPECT_FALSE(items[4].pasted);
+}
+
 TEST(InputRouter, AReplySplitAcrossReadsWaitsForItsEnd)
 {
     InputRouter r;
