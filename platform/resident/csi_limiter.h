@@ -21,6 +21,8 @@ public:
 
     // Appends `bytes` to `out`, less the surplus arguments.
     void filter(std::string_view bytes, std::string& out);
+    // Between sequences, and not after a byte that may begin a C1 control.
+    bool at_ground() const { return state_ == State::Ground; }
 
 private:
     bool repeat(std::string& out) const;

@@ -76,6 +76,12 @@ TEST(ScreenTracker, SurvivesOutputThatCrashesLibvterm)
     auto n = narrow.snapshot();
     EXPECT_GE(n.cols, 2);
     EXPECT_LT(n.cursor_col, n.cols);
+
+    // A repeat of a double-width character from the last column.
+    pc::resident::ScreenTracker wide(2, 21);
+    wide.feed("\x1b[3g#\xe6\x97\xa5\t\x1b[b");
+    auto w = wide.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(w.at(0, 0), true).ch, '#');
 }
 
 } // namespace
