@@ -431,7 +431,9 @@ earlier_section() {
   echo "nano $(version_of nano), joe $(version_of joe),"
   echo "tmux $(version_of tmux), screen $(version_of screen),"
   echo "libvterm $(version_of libvterm0); our programs built $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
-  echo "Sections of parts not run this time are those of an earlier run, each with its own note."
+  kept=()
+  for part in "${all_parts[@]}"; do wants "$part" || kept+=("$part"); done
+  [ ${#kept[@]} -gt 0 ] && echo "The sections of the parts not run this time (${kept[*]}) are kept from an earlier run."
   echo ""
   for part in "${all_parts[@]}"; do
     if wants "$part"; then
