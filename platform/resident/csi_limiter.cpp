@@ -1,6 +1,8 @@
 // Dropping the surplus arguments of over-long control sequences.
 #include "platform/resident/csi_limiter.h"
 
+#include "platform/resident/tracked_cell.h"
+
 namespace pc::resident {
 
 namespace {
@@ -24,6 +26,46 @@ constexpr char IGNORED_FINAL = '~';
 
 } // namespace
 
+// Follows which character was printed last, as far as its width goes:
+// anything this cannot tell leaves the last guess as it was, and a
+// character from the start of Unicode (U+0300 and above may combine) is
+// narrow.
+void CsiLimiter::text(unsigned char b)
+{
+    if (b < 0x80) {
+        // libvterm carries a cut-short sequence across controls.
+        if (is_printable(b)) {
+            utf8_pending_ = 0;
+            printed_ = true;
+            maybe_wide_ = false;
+        }
+    } else if (b < 0xC0) {
+        if (utf8_pending_ == 0) {
+            maybe_wide_ = true; // it may finish a sequence this lost
+            return;
+        }
+        utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
+        if (--utf8_pending_ > 0)
+            return;
+        if (utf8_cp_ < 0x300)
+            maybe_wide_ = false;
+        else if (vterm_width(utf8_cp_) == 2)
+            maybe_wide_ = true;
+    } else if (b < 0xE0) {
+        utf8_pending_ = 1;
+        utf8_cp_ = b & 0x1Fu;
+    } else if (b < 0xF0) {
+        utf8_pending_ = 2;
+        utf8_cp_ = b & 0x0Fu;
+    } else if (b < 0xF8) {
+        utf8_pending_ = 3;
+        utf8_cp_ = b & 0x07u;
+    } else {
+        utf8_pending_ = 0;
+        maybe_wide_ = true;
+    }
+}
+
 void CsiLimiter::filter(std::string_view bytes, std::string& out)
 {
     out.reserve(out.size() + bytes.size());
@@ -36,10 +78,14 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Escape;
             else if (b == 0xC2)
                 state_ = State::LeadC2; // U+009B is CSI as well
-            else if (is_printable(b))
-                printed_ = true;
+            else
+                text(b);
             break;
         case State::LeadC2:
+            if (b != 0x9B) {
+                text(0xC2);
+                text(b);
+            }
             state_ = b == 0x9B ? State::Csi : State::Ground;
             separators_ = 0;
             plain_csi_ = true;
@@ -84,11 +130,13 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         case State::Dropping:
             if (b == 0x1B) {
                 state_ = State::Escape;
+            } else if (b >= 0x80) {
+                maybe_wide_ = true; // libvterm prints it: of what width is not followed
             } else if (b == 0x18 || b == 0x1A) {
                 state_ = State::Ground; // CAN and SUB abandon the sequence
             } else if (is_final(b)) {
                 state_ = State::Ground;
-                if (b == 'b' && plain_csi_ && !printed_) {
+                if (b == 'b' && plain_csi_ && (!printed_ || maybe_wide_)) {
                     out.push_back(IGNORED_FINAL);
                     keep = false;
                 }

@@ -17,9 +17,9 @@ constexpr int MIN_COLUMNS = 2;
 
 } // namespace
 
-ScreenTracker::ScreenTracker(int rows, int cols)
+ScreenTracker::ScreenTracker(int rows, int cols, bool skip_scrolled)
     : vt_(vterm_new(rows, std::max(cols, MIN_COLUMNS))), rows_(rows),
-      cols_(std::max(cols, MIN_COLUMNS))
+      cols_(std::max(cols, MIN_COLUMNS)), skip_scrolled_(skip_scrolled)
 {
     vterm_set_utf8(vt_.get(), 1);
     vterm_output_set_callback(vt_.get(), &ScreenTracker::on_output, this);
@@ -42,17 +42,70 @@ ScreenTracker::~ScreenTracker() = default;
 
 void ScreenTracker::feed(std::string_view bytes)
 {
-    // libvterm 0.1.4 decodes a run of text into an array on the stack as
-    // long as the run: large batches go in slices.
-    constexpr std::size_t SLICE = 16 * 1024;
+    filtered_.clear();
+    if (!skip_scrolled_) {
+        filter(bytes);
+        write_filtered();
+        return;
+    }
+    std::size_t start = ScrollSkip::run_start(bytes);
+    std::string_view before = bytes.substr(0, start);
+    std::string_view run = bytes.substr(start);
+    skip_.pass_unknown(before);
+    filter(before);
+    if (!limiter_.at_ground() || !shadow_.at_ground()) {
+        skip_.pass_unknown(run);
+        filter(run);
+        write_filtered();
+        return;
+    }
+    // The guess at a pending wrap ends at the cut's CR only where the
+    // row is wider than the last two columns it looks at.
+    constexpr int MIN_SKIP_COLUMNS = 3;
+    auto plan = skip_.plan(run, rows_, shadow_.free_tags(), shadow_.pen_extras().empty());
+    if (plan && cols_ >= MIN_SKIP_COLUMNS) {
+        // The bytes before the run end in a control or a sequence, where
+        // libvterm ends a piece of text anyway: it may have them first.
+        write_filtered();
+        filtered_.clear();
+        if (whole_screen_scrolls()) {
+            skipped_ += plan->cut;
+            filter(plan->carried);
+            filter(run.substr(plan->cut));
+            write_filtered();
+            return;
+        }
+    }
+    filter(run);
+    write_filtered();
+}
+
+void ScreenTracker::filter(std::string_view bytes)
+{
     limited_.clear();
     limiter_.filter(bytes, limited_);
-    filtered_.clear();
     shadow_.filter(limited_, filtered_);
+}
+
+void ScreenTracker::write_filtered()
+{
+    // libvterm 0.1.4 decodes a run of text into an array on the stack as
+    // long as the run: large batches go in slices. A slice ends after a
+    // control where it can, since libvterm ends a piece of text there
+    // anyway, and how a piece of text begins changes how it is decoded.
+    constexpr std::size_t SLICE = 16 * 1024;
     std::string_view text = filtered_;
-    for (std::size_t at = 0; at < text.size(); at += SLICE) {
-        std::string_view slice = text.substr(at, SLICE);
-        vterm_input_write(vt_.get(), slice.data(), slice.size());
+    while (!text.empty()) {
+        std::size_t size = std::min(SLICE, text.size());
+        if (size < text.size()) {
+            std::size_t last = size;
+            while (last > 0 && static_cast<unsigned char>(text[last - 1]) >= 0x20)
+                --last;
+            if (last > 0)
+                size = last;
+        }
+        vterm_input_write(vt_.get(), text.data(), size);
+        text.remove_prefix(size);
     }
 }
 
@@ -65,6 +118,16 @@ void ScreenTracker::resize(int rows, int cols)
     cols_ = cols;
     vterm_set_size(vt_.get(), rows, cols);
     maybe_pending_wrap_ = false;
+    // libvterm 0.1.4 keeps the top and left margins across a resize, and a
+    // margin beyond the new size makes it move a negative number of cells.
+    // Terminals reset the margins on a resize: so does the tracker, and the
+    // cursor goes back where it was. CAN first, in case the child's output
+    // stopped inside a sequence (the rest of it is lost to the tracker).
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    std::string reset = "\x18\x1b[r\x1b[s\x1b[" + std::to_string(std::clamp(pos.row, 0, rows - 1) + 1) + ";"
+                        + std::to_string(std::clamp(pos.col, 0, cols - 1) + 1) + "H";
+    vterm_input_write(vt_.get(), reset.data(), reset.size());
 }
 
 int ScreenTracker::on_damage(VTermRect rect, void* user)
@@ -106,6 +169,25 @@ bool ScreenTracker::ask_mode(int mode)
     // The answer is CSI ? mode ; 1 $ y when set, ; 2 when reset.
     std::string set = "\x1b[?" + std::to_string(mode) + ";1$y";
     return reply_ == set;
+}
+
+std::string ScreenTracker::ask_setting(std::string_view setting)
+{
+    reply_.clear();
+    capturing_ = true;
+    std::string query = "\x1bP$q" + std::string(setting) + "\x1b\\";
+    vterm_input_write(vt_.get(), query.data(), query.size());
+    capturing_ = false;
+    return reply_;
+}
+
+// The scroll region and the left and right margins in effect, asked of
+// libvterm (DECRQSS) while its parser is at ground.
+bool ScreenTracker::whole_screen_scrolls()
+{
+    std::string rows = "\x1bP1$r1;" + std::to_string(rows_) + "r\x1b\\";
+    std::string cols = "\x1bP1$r1;" + std::to_string(cols_) + "s\x1b\\";
+    return ask_setting("r") == rows && ask_setting("s") == cols;
 }
 
 TerminalModes ScreenTracker::modes()

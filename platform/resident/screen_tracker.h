@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include "platform/resident/csi_limiter.h"
+#include "platform/resident/scroll_skip.h"
 #include "platform/resident/terminal_shadow.h"
 #include "platform/resident/tracked_cell.h"
 
@@ -26,6 +27,7 @@ struct TerminalModes {
     bool insert = false;         // IRM: characters push the rest of the row right
     bool reverse_screen = false; // DECSCNM: the whole screen shown inverted
     bool alt_screen = false;     // the alternate screen is in use
+    bool operator==(const TerminalModes&) const = default;
 };
 
 struct ScreenSnapshot {
@@ -46,11 +48,14 @@ struct ScreenSnapshot {
     {
         return cells[std::size_t(row * cols + col)];
     }
+    bool operator==(const ScreenSnapshot&) const = default;
 };
 
 class ScreenTracker {
 public:
-    ScreenTracker(int rows, int cols);
+    // `skip_scrolled`: output that certainly scrolls out of view before it
+    // can be seen is not parsed (off only to compare against).
+    ScreenTracker(int rows, int cols, bool skip_scrolled = true);
     ~ScreenTracker();
     ScreenTracker(const ScreenTracker&) = delete;
     ScreenTracker& operator=(const ScreenTracker&) = delete;
@@ -58,6 +63,8 @@ public:
     void feed(std::string_view bytes);
     void resize(int rows, int cols);
     int rows() const { return rows_; }
+    // How many of the child's bytes were never given to libvterm.
+    std::size_t skipped() const { return skipped_; }
     int cols() const { return cols_; }
 
     // Only while the child's output is between sequences: the modes are
@@ -74,6 +81,10 @@ private:
     static int on_movecursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static void on_output(const char* s, size_t len, void* user);
     bool ask_mode(int mode);
+    std::string ask_setting(std::string_view setting);
+    bool whole_screen_scrolls();
+    void filter(std::string_view bytes);
+    void write_filtered();
     std::vector<bool> tags_in_use() const;
     std::string pen_sgr() const;
 
@@ -91,6 +102,9 @@ private:
     TerminalShadow shadow_;
     std::string limited_;
     std::string filtered_;
+    bool skip_scrolled_;
+    std::size_t skipped_ = 0;
+    ScrollSkip skip_;
 };
 
 } // namespace pc::resident

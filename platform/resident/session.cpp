@@ -197,6 +197,7 @@ void Session::loop_once(int max_wait_ms)
         if (in_i >= 0 && fds[in_i].revents)
             read_terminal();
     }
+    worker_.pump();
     now = now_ms();
     settle_probe(now);
     follow_nudge(now);
@@ -362,7 +363,7 @@ void Session::resize(int rows, int cols)
     cols_ = cols;
     nudge_.finish(); // the child gets its new size now
     child_->set_size(rows, cols);
-    worker_.with_tracker([&](ScreenTracker& t) { t.resize(rows, cols); });
+    worker_.resize(rows, cols);
     if (!in_resident()) {
         update_geometry();
         return;
@@ -375,7 +376,7 @@ void Session::resize(int rows, int cols)
 // when the box closes, the whole screen is given back too.
 void Session::redraw_box()
 {
-    worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
+    take_shown();
     resized_in_box_ = true;
     std::string out = repaint_backdrop(shown_);
     out += draw_overlay(video_, video_.overlay_cells(), writer_, rows_, cols_);
@@ -425,11 +426,9 @@ bool Session::idle()
 
 ScreenSnapshot Session::screen()
 {
-    ScreenSnapshot s;
     if (!ground_.at_ground())
-        return in_resident() ? shown_ : s;
-    worker_.with_tracker([&](ScreenTracker& t) { s = t.snapshot(); });
-    return s;
+        return in_resident() ? shown_ : ScreenSnapshot{};
+    return worker_.snapshot().value_or(blank_screen(rows_, cols_, worker_.on_alt_screen()));
 }
 
 void Session::end_child()
@@ -520,9 +519,20 @@ bool Session::run_resident(const std::function<void()>& procedure)
     return true;
 }
 
+// The child's screen as tracked; when the tracker cannot tell (it was
+// started again and the screen has not been renewed since), a blank one:
+// the box then goes on the terminal's alternate screen, or over the
+// child's screen with the child asked to draw it again afterwards.
+void Session::take_shown()
+{
+    std::optional<ScreenSnapshot> s = worker_.snapshot();
+    shown_known_ = s.has_value();
+    shown_ = s ? std::move(*s) : blank_screen(rows_, cols_, worker_.on_alt_screen());
+}
+
 void Session::open_procedure()
 {
-    worker_.with_tracker([&](ScreenTracker& t) { shown_ = t.snapshot(); });
+    take_shown();
     std::vector<Cell> base;
     base.reserve(std::size_t(video_.rows() * video_.cols()));
     for (int r = 0; r < video_.rows(); ++r)
@@ -576,7 +586,7 @@ void Session::close_procedure()
 {
     CellRect covered = video_.covered_rect();
     send(close_overlay(shown_, covered, way_, resized_in_box_));
-    if (needs_redraw(covered) && rows_ > 1) {
+    if ((needs_redraw(covered) || (!shown_known_ && !way_.alt_screen)) && rows_ > 1) {
         child_->set_size(rows_ - 1, cols_);
         nudge_.start(now_ms());
     }

@@ -28,7 +28,7 @@
 #include "platform/resident/overlay_painter.h"
 #include "platform/resident/pty_child.h"
 #include "platform/resident/redraw_nudge.h"
-#include "platform/resident/tracking_worker.h"
+#include "platform/resident/tracker_process.h"
 
 namespace pc {
 class Machine;
@@ -157,6 +157,7 @@ private:
     void settle_probe(uint64_t now);
     bool needs_redraw(CellRect covered) const;
     void follow_nudge(uint64_t now);
+    void take_shown();
 
     SessionOptions options_;
     SessionEvents events_;
@@ -165,7 +166,7 @@ private:
     int rows_ = 24;
     int cols_ = 80;
     std::unique_ptr<PtyChild> child_;
-    TrackingWorker worker_;
+    TrackerProcess worker_;
     OutputGround ground_;
     InputRouter router_;
     HostedVideo video_;
@@ -186,6 +187,7 @@ private:
     uint64_t last_output_ = 0;
     int depth_ = 0;
     ScreenSnapshot shown_; // the child's screen under the procedure
+    bool shown_known_ = true; // false: the tracker could not tell, shown_ is blank
     OverlayWay way_;       // how the procedure's box is drawn
     bool resized_in_box_ = false; // or painted again whole: all of it goes back
     std::optional<AltScreenProbe> probe_;

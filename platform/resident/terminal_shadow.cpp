@@ -524,6 +524,11 @@ void TerminalShadow::rewrite_sgr(std::string& out)
     write_sgr(to_vterm, out);
 }
 
+std::size_t TerminalShadow::free_tags() const
+{
+    return std::size_t(std::count_if(table_.begin() + 1, table_.end(), [](const PenExtras& e) { return e.empty(); }));
+}
+
 uint8_t TerminalShadow::tag_for(const PenExtras& e)
 {
     if (e.empty())

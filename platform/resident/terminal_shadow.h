@@ -59,6 +59,10 @@ public:
     void set_tag_scan(std::function<std::vector<bool>()> scan) { scan_ = std::move(scan); }
 
     bool insert_mode() const { return insert_; }
+    // Between sequences, and not after a byte that may begin a C1 control.
+    bool at_ground() const { return state_ == State::Ground; }
+    // How many numbers for extras are still unused.
+    std::size_t free_tags() const;
     Charsets charsets() const { return pen_.charsets; }
     const ExtrasTable& extras() const { return table_; }
     // The extras of the pen the child writes with now.

@@ -264,4 +264,21 @@ Cell pc_cell(const TrackedCell& cell, bool colour)
     return out;
 }
 
+bool same_colour(const VTermColor& a, const VTermColor& b)
+{
+    if (a.type != b.type)
+        return false;
+    if (VTERM_COLOR_IS_INDEXED(&a))
+        return a.indexed.idx == b.indexed.idx;
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+bool TrackedCell::operator==(const TrackedCell& other) const
+{
+    return chars == other.chars && width == other.width && bold == other.bold && italic == other.italic
+           && blink == other.blink && reverse == other.reverse && strike == other.strike
+           && underline == other.underline && same_colour(fg, other.fg) && same_colour(bg, other.bg)
+           && tag == other.tag;
+}
+
 } // namespace pc::resident

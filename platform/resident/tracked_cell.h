@@ -31,7 +31,11 @@ struct TrackedCell {
     bool right_half() const { return chars[0] == WIDE_RIGHT_HALF; }
     // Blank: nothing but a space (or nothing) on it, whatever its colours.
     bool blank() const { return chars[0] == 0 || (chars[0] == ' ' && chars[1] == 0); }
+    bool operator==(const TrackedCell& other) const;
 };
+
+// The same colour as libvterm means it (its unused bytes left aside).
+bool same_colour(const VTermColor& a, const VTermColor& b);
 
 // The pen of a cell as SGR parameters after a reset: "\x1b[0;1;31;44m",
 // with the cell's extras when they are given.

@@ -74,6 +74,12 @@ TEST(ScreenTracker, SurvivesOutputThatCrashesLibvterm)
     auto n = narrow.snapshot();
     EXPECT_GE(n.cols, 2);
     EXPECT_LT(n.cursor_col, n.cols);
+
+    // A repeat of a double-width character from the last column.
+    pc::resident::ScreenTracker wide(2, 21);
+    wide.feed("\x1b[3g#\xe6\x97\xa5\t\x1b[b");
+    auto w = wide.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(w.at(0, 0), true).ch, '#');
 }
 
 } // namespace
@@ -157,6 +163,30 @@ TEST(ScreenTracker, SemicolonsAndColonsAfterAnEscapeIntermediate)
     pc::resident::ScreenTracker first(4, 10);
     first.feed("\x1b/[bx");
     EXPECT_EQ(pc::resident::pc_cell(first.snapshot().at(0, 0), true).ch, 'x');
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenTracker, MarginsBeyondAResizedScreenAreReset)
+{
+    // libvterm keeps a top or left margin past the new size and then moves
+    // a negative number of cells; terminals reset the margins on a resize.
+    pc::resident::ScreenTracker rows(50, 50);
+    rows.feed("\x1b[10r\x1b[3;4H");
+    rows.resize(2, 50);
+    rows.feed("x\n\n\ny");
+    auto r = rows.snapshot();
+    EXPECT_EQ(r.cursor_row, 1);
+    EXPECT_EQ(pc::resident::pc_cell(r.at(1, 4), true).ch, 'y');
+
+    pc::resident::ScreenTracker cols(10, 50);
+    cols.feed("\x1b[?69h\x1b[30;40s\x1b[2;5H");
+    cols.resize(10, 8);
+    cols.feed("abcdefghij\x1b[@\x1b[P");
+    auto c = cols.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(c.at(1, 4), true).ch, 'a');
 }
 
 } // namespace
