@@ -2,6 +2,7 @@
 #include "platform/resident/csi_limiter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pc::resident {
 
@@ -9,9 +10,6 @@ namespace {
 
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
-// Only plain ASCII counts as surely printed: a UTF-8 sequence cut short by
-// a control prints nothing.
-bool is_printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // Controls that a terminal carries out in the middle of a sequence
 // without ending it (ESC, CAN and SUB do end it).
 // Bytes above 127 and DEL inside an escape sequence are dropped by
@@ -35,13 +33,12 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         switch (state_) {
         case State::Ground:
             if (b == 0x1B) {
-                cut_text();
                 state_ = State::Escape;
             } else if (b == 0xC2) {
-                state_ = State::LeadC2; // held until it is known not to be a C1 control
+                state_ = State::LeadC2; // held until it is known not to begin a C1 control
                 keep = false;
             } else {
-                note_text(b);
+                keep = note_text(b);
             }
             break;
         case State::LeadC2:
@@ -55,17 +52,14 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Csi;
             } else if (b == 0xC2) {
                 out.push_back('\xC2'); // a lead cut short, and another
+                note_text(0xC2);
                 state_ = State::LeadC2;
             } else if (b < 0x80 || b > 0x9F) {
                 out.push_back('\xC2');
                 note_text(0xC2);
-                if (b == 0x1B) {
-                    cut_text();
+                if (b == 0x1B)
                     state_ = State::Escape;
-                } else {
-                    note_text(b);
-                }
-                keep = true;
+                keep = b == 0x1B || note_text(b);
             } // other C1 controls in UTF-8 are dropped: libvterm takes them for text
             break;
         case State::Escape:
@@ -76,8 +70,9 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 break; // carried out, and the sequence goes on
             if (b == '[')
                 state_ = State::Csi;
-            else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_')
-                state_ = State::String; // OSC, DCS and the like: text that is not shown
+            else if (b == ']' || b == 'P')
+                state_ = State::String; // OSC and DCS: text that is not shown (libvterm
+                                        // prints what follows ESC X, ^ and _)
             else if (b >= 0x20 && b <= 0x2F)
                 state_ = State::EscapeIntermediate; // e.g. ESC ( 0
             else if (b != 0x1B)
@@ -107,8 +102,9 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         case State::Dropping:
             if (b == 0x1B) {
                 state_ = State::Escape;
-            } else if (b == 0x18 || b == 0x1A) {
-                state_ = State::Ground; // CAN and SUB abandon the sequence
+            } else if (b == 0x18 || b == 0x1A || b >= 0x80) {
+                state_ = State::Ground; // CAN and SUB abandon the sequence; libvterm
+                                        // abandons it on a byte above 127 too
             } else if (is_final(b)) {
                 state_ = State::Ground;
                 if (b == 'b' && plain_csi_)
@@ -147,39 +143,35 @@ bool CsiLimiter::repeat(std::string& out) const
     return false;
 }
 
-// Follows the characters the child prints, so that a repeat knows the last.
-void CsiLimiter::note_text(unsigned char b)
+// Follows the characters as libvterm decodes them, so that a repeat knows
+// the last one. libvterm keeps a UTF-8 character on its way across
+// controls and whole escape sequences, and takes U+0080-U+009F for text
+// of a negative width, which crashes it in insert mode: a byte that would
+// finish such a character is dropped (false).
+bool CsiLimiter::note_text(unsigned char b)
 {
-    const bool continuation = b >= 0x80 && b <= 0xBF;
-    if (continuation && text_left_ > 0) {
+    if (b < 0x20 || b == 0x7F)
+        return true;
+    if (b >= 0x80 && b <= 0xBF && text_left_ > 0) {
+        if (text_.size() == 1 && uint8_t(text_[0]) == 0xC2 && b <= 0x9F)
+            return false;
         text_.push_back(char(b));
         if (--text_left_ == 0)
             last_ = text_;
-        return;
-    }
-    if (b < 0x20 || b == 0x7F) {
-        cut_text(); // a control: the last character stays, unless it was cut short
-        return;
+        return true;
     }
     ascii_last_ = false;
     last_.clear();
+    if (b >= 0xFE)
+        return true; // shown as U+FFFD, and a character on its way stays on its way
     text_left_ = 0;
     if (b < 0x80) {
-        ascii_last_ = is_printable(b);
-    } else if (b >= 0xC2 && b <= 0xF4) {
+        ascii_last_ = true;
+    } else if (b >= 0xC0) { // libvterm knows leads of up to six bytes
         text_.assign(1, char(b));
-        text_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        text_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
     }
-}
-
-// A character on its way cut short prints something libvterm decides.
-void CsiLimiter::cut_text()
-{
-    if (text_left_ == 0)
-        return;
-    ascii_last_ = false;
-    last_.clear();
-    text_left_ = 0;
+    return true;
 }
 
 } // namespace pc::resident

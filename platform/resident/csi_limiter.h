@@ -26,8 +26,7 @@ public:
 
 private:
     bool repeat(std::string& out) const;
-    void note_text(unsigned char b);
-    void cut_text();
+    bool note_text(unsigned char b);
 
     enum class State { Ground, Escape, EscapeIntermediate, String, Csi, Dropping, LeadC2 };
     State state_ = State::Ground;

@@ -118,7 +118,10 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"of a two-byte character, count missing", "\xc3\xa9\x1b[b", "\xc3\xa9\x1b[~\xc3\xa9"},
         {"of ASCII after other text", "\xc3\xa9x\x1b[2b", "\xc3\xa9x\x1b[2b"},
         {"of ASCII after a control", "x\t\x1b[2b", "x\t\x1b[2b"},
-        {"after bytes that are not clean UTF-8", "x\xe4\xa4\xff\x9d\x1b[b", "x\xe4\xa4\xff\x9d\x1b[~"},
+        {"of a character finished across a byte libvterm shows as U+FFFD", "x\xe4\xa4\xff\x9d\x1b[b",
+         "x\xe4\xa4\xff\x9d\x1b[~\xe4\xa4\x9d"},
+        {"after a stray continuation byte", "x\x9d\x1b[b", "x\x9d\x1b[~"},
+        {"of a character after ESC X, which libvterm prints", "\x1bX\xe4\xb8\xad\x1b[b", "\x1bX\xe4\xb8\xad\x1b[~\xe4\xb8\xad"},
     };
     for (const Case& c : cases) {
         pc::resident::CsiLimiter limiter;
@@ -214,6 +217,10 @@ TEST(CsiLimiter, C1ControlsInUtf8AreDroppedAndCsiBecomesEscBracket)
         {"Latin-1 text stays", {"\xc2\xa9\xc2", "\xb5"}, "\xc2\xa9\xc2\xb5"},
         {"a cut lead, then a C1 control", {"\xc2\xc2\x9b" "m"}, "\xc2\x1b[m"},
         {"a cut lead before ESC", {"\xc2\x1b[m"}, "\xc2\x1b[m"},
+        {"finished across a control", {"\xc2\x18\x9b" "1"}, "\xc2\x18" "1"},
+        {"finished across a sequence", {"\xc2\x1b[4h\x98\xa9"}, "\xc2\x1b[4h\xa9"},
+        {"finished across a byte libvterm shows as U+FFFD", {"\xf8\xc2\xff\x98="}, "\xf8\xc2\xff="},
+        {"after a CSI a high byte ended", {"\x1b[4\xc8\xc2\x9bH"}, "\x1b[4\xc8\x1b[H"},
         {"DEL inside an escape", {"\x1b\x7f[" + args(20) + "m"}, "\x1b\x7f[" + args(16) + "m"},
     };
     for (const Case& c : cases) {
