@@ -19,6 +19,14 @@
 //   --idle-match TEXT    ... plus any process whose command line holds TEXT
 //   --quit KEYS          keys that end the program after --echo/--idle
 //   --save-output FILE   everything the program wrote
+//   --cpu-match TEXT     own CPU of the program, its descendants and the
+//                        processes whose command line holds TEXT, sampled
+//                        while the program runs
+//   --cpu-except LINE    ... but not those whose command line is LINE
+//   --hotkey N           press Alt-B N times while the program writes, time
+//                        each until --box-text shows, and close it with Esc
+//   --box-text TEXT      what the box shows ("Pingal (tm)")
+//   --hotkey-start-ms N  output read before the first press (1000)
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +36,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <pty.h>
@@ -62,6 +71,11 @@ struct Options {
     std::string idle_match;
     std::string quit;
     std::string save_output;
+    std::string cpu_match;
+    std::string cpu_except;
+    int hotkey = 0;
+    std::string box_text = "Pingal (tm)";
+    int hotkey_start_ms = 1000;
     std::vector<std::string> argv;
 };
 
@@ -220,12 +234,15 @@ public:
     }
 
     // Waits for the end of output and the program; false on timeout (the
-    // program is then killed).
-    bool finish(int timeout_ms)
+    // program is then killed). `each` runs between reads.
+    bool finish(int timeout_ms, const std::function<void()>& each = {})
     {
         auto limit = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!eof_ && Clock::now() < limit)
-            read_for(50);
+        while (!eof_ && Clock::now() < limit) {
+            read_for(each ? 20 : 50);
+            if (each)
+                each();
+        }
         if (!eof_)
             kill(pid_, SIGKILL);
         int status = 0;
@@ -239,6 +256,17 @@ public:
 
     const std::string& output() const { return output_; }
     std::size_t bytes() const { return output_.size(); }
+    // Drops what was read so far (endless output would fill memory); the
+    // total stays counted.
+    void forget_output()
+    {
+        forgotten_ += output_.size();
+        for (char c : output_)
+            forgotten_newlines_ += c == '\n';
+        output_.clear();
+    }
+    std::size_t total_bytes() const { return forgotten_ + output_.size(); }
+    std::size_t forgotten_newlines() const { return forgotten_newlines_; }
     pid_t pid() const { return pid_; }
     int exit_code() const { return exit_code_; }
     double cpu_ms() const
@@ -286,7 +314,8 @@ private:
     // would otherwise wait for an answer that never comes.
     void answer_queries(std::string_view chunk)
     {
-        if (chunk.find("\x1b[6n") != std::string_view::npos)
+        for (std::size_t at = chunk.find("\x1b[6n"); at != std::string_view::npos;
+             at = chunk.find("\x1b[6n", at + 1))
             send("\x1b[1;1R");
         if (chunk.find("\x1b[c") != std::string_view::npos
             || chunk.find("\x1b[0c") != std::string_view::npos)
@@ -300,6 +329,8 @@ private:
     bool reaped_ = false;
     int exit_code_ = -1;
     std::string output_;
+    std::size_t forgotten_ = 0;
+    std::size_t forgotten_newlines_ = 0;
     rusage usage_{};
     Clock::time_point started_, last_output_, ended_;
 };
@@ -348,6 +379,16 @@ Options parse_args(int argc, char** argv)
             o.quit = unescape(value("--quit"));
         else if (a == "--save-output")
             o.save_output = value("--save-output");
+        else if (a == "--cpu-match")
+            o.cpu_match = value("--cpu-match");
+        else if (a == "--cpu-except")
+            o.cpu_except = value("--cpu-except");
+        else if (a == "--hotkey")
+            o.hotkey = std::stoi(value("--hotkey"));
+        else if (a == "--box-text")
+            o.box_text = value("--box-text");
+        else if (a == "--hotkey-start-ms")
+            o.hotkey_start_ms = std::stoi(value("--hotkey-start-ms"));
         else
             throw std::runtime_error("unknown option " + a);
     }
@@ -432,6 +473,54 @@ long ticks_of(const std::vector<std::string>& pids)
     return sum;
 }
 
+// Own CPU (all threads, not children) of the program, its descendants and
+// the processes whose command line holds a text, as last seen alive:
+// sampled while they run, since a process that has ended can no longer be
+// asked.
+class CpuSampler {
+public:
+    CpuSampler(pid_t root, std::string match, std::string except)
+        : root_(root), match_(std::move(match)), except_(std::move(except))
+    {
+    }
+
+    void sample()
+    {
+        if (ms_since(last_scan_) > 200 || seen_.empty()) {
+            for (const std::string& pid : watched_processes(root_, match_))
+                if (except_.empty() || command_line(pid) != except_)
+                    seen_.emplace(pid, 0);
+            last_scan_ = Clock::now();
+        }
+        for (auto& [pid, ticks] : seen_)
+            ticks = std::max(ticks, process_ticks(pid));
+    }
+    double cpu_ms() const
+    {
+        long sum = 0;
+        for (const auto& [pid, ticks] : seen_)
+            sum += ticks;
+        return double(sum) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    std::size_t processes() const { return seen_.size(); }
+
+private:
+    static std::string command_line(const std::string& pid)
+    {
+        std::string line = read_small("/proc/" + pid + "/cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line;
+    }
+
+    pid_t root_;
+    std::string match_;
+    std::string except_;
+    std::map<std::string, long> seen_;
+    Clock::time_point last_scan_;
+};
+
 void measure_idle(Terminal& t, const Options& o)
 {
     std::vector<std::string> pids = watched_processes(t.pid(), o.idle_match);
@@ -472,6 +561,57 @@ void measure_echo(Terminal& t, const Options& o)
         sum += v;
     std::printf("echo_keys=%zu\necho_median_us=%.0f\necho_p95_us=%.0f\necho_mean_us=%.0f\n",
                 us.size(), us[us.size() / 2], us[us.size() * 95 / 100], sum / double(us.size()));
+}
+
+// Reads until `text` shows in what is read from now on, or ms pass.
+bool read_until(Terminal& t, const std::string& text, double ms)
+{
+    std::size_t from = t.bytes();
+    auto start = Clock::now();
+    while (ms_since(start) < ms) {
+        std::size_t look = t.bytes() > from + text.size() ? t.bytes() - text.size() : from;
+        if (!t.read_for(1))
+            return false;
+        if (t.output().find(text, look) != std::string::npos)
+            return true;
+        if (t.bytes() > (std::size_t(64) << 20)) { // endless output: keep memory bounded
+            t.forget_output();
+            from = 0;
+        }
+    }
+    return false;
+}
+
+// Alt-B while the program writes without end: the time until the box
+// shows, or lost when it has not shown after 10 s. Esc closes each box, and
+// the output runs again for a while before the next press.
+void measure_hotkey(Terminal& t, const Options& o)
+{
+    constexpr double LOST_MS = 10000;
+    auto warm = Clock::now();
+    while (ms_since(warm) < o.hotkey_start_ms && t.read_for(50))
+        t.forget_output();
+    std::vector<double> ms;
+    int lost = 0;
+    for (int i = 0; i < o.hotkey; ++i) {
+        t.forget_output();
+        auto sent = Clock::now();
+        t.send("\x1b" "b");
+        if (!read_until(t, o.box_text, LOST_MS)) {
+            ++lost;
+            continue;
+        }
+        ms.push_back(ms_since(sent));
+        t.read_for(100);
+        t.send("\x1b");
+        auto after = Clock::now();
+        while (ms_since(after) < 400 && t.read_for(50))
+            t.forget_output();
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+    std::printf("hotkey_tries=%d\nhotkey_lost=%d\nhotkey_median_ms=%.1f\nhotkey_p95_ms=%.1f\nhotkey_max_ms=%.1f\n",
+                o.hotkey, lost, at(0.5), at(0.95), ms.empty() ? 0.0 : ms.back());
 }
 
 void run_script(Terminal& t, const std::vector<Step>& steps, const Options& o)
@@ -528,12 +668,19 @@ int drive(const Options& o)
             t.send(o.quit);
         run_script(t, steps, o);
     }
-    bool ended = t.finish(o.exit_timeout_ms);
-    std::size_t newlines = 0;
+    if (o.hotkey > 0) {
+        measure_hotkey(t, o);
+        kill(t.pid(), SIGHUP);
+    }
+    CpuSampler cpu(t.pid(), o.cpu_match, o.cpu_except);
+    bool ended = t.finish(o.exit_timeout_ms, o.cpu_match.empty() ? std::function<void()>() : [&] { cpu.sample(); });
+    std::size_t newlines = t.forgotten_newlines();
     for (char c : t.output())
         newlines += c == '\n';
     std::printf("bytes_total=%zu\nnewlines_total=%zu\ncpu_ms=%.2f\nrun_ms=%.2f\nexit_code=%d\nended=%s\n",
-                t.bytes(), newlines, t.cpu_ms(), t.run_ms(), t.exit_code(), ended ? "yes" : "no");
+                t.total_bytes(), newlines, t.cpu_ms(), t.run_ms(), t.exit_code(), ended ? "yes" : "no");
+    if (!o.cpu_match.empty())
+        std::printf("matched_processes=%zu\nmatched_cpu_ms=%.1f\n", cpu.processes(), cpu.cpu_ms());
     if (!o.save_output.empty())
         std::ofstream(o.save_output, std::ios::binary) << t.output();
     return ended ? 0 : 3;

@@ -4,10 +4,13 @@
 #   editors  ORVAL, nano and jstar on the same scripted edit session
 #   save     ORVAL's save of a full RECUR.DAT with its conversions
 #   relay    PINGAL's relay against a bare pty, tmux and GNU screen
-# Usage: bench/run.sh [editors] [save] [relay]      (all three by default)
+#   hotkey   PINGAL's Alt-B box during endless output
+# Usage: bench/run.sh [editors] [save] [relay] [hotkey]   (all by default)
 # Settings: BUILD_DIR (build-bench-perf), CALLGRIND=0 skips the instruction
 # counts, IDLE_SECONDS (60), RUNS (5 rounds, the median is kept), EDITORS
-# ("orval nano nano-c jstar"), KEEP_WORK=1 keeps the scratch directory.
+# ("orval nano nano-c jstar"), HOTKEY_TRIES (20 a kind of output),
+# CPU_COPIES (8: the relay's CPU is taken over the big file written 8 times),
+# KEEP_WORK=1 keeps the scratch directory.
 set -euo pipefail
 
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,22 +18,26 @@ build="${BUILD_DIR:-$top/build-bench-perf}"
 CALLGRIND="${CALLGRIND:-1}"
 IDLE_SECONDS="${IDLE_SECONDS:-60}"
 RUNS="${RUNS:-5}"
+HOTKEY_TRIES="${HOTKEY_TRIES:-20}"
+CPU_COPIES="${CPU_COPIES:-8}"
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(editors save relay)
+[ ${#parts[@]} -eq 0 ] && parts=(editors save relay hotkey)
 wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 work="$(mktemp -d /tmp/qc-bench.XXXXXX)"
 [ -n "${KEEP_WORK:-}" ] && echo "work: $work" >&2 || trap 'rm -rf "$work"' EXIT
-figures="$work/figures.md"
-: >"$figures"
+figures="$work/figures.md" # each part's own, set below
 say() { echo "$*" >&2; }
 out() { echo "$*" >>"$figures"; }
 
 # --- tools --------------------------------------------------------------
 
+# What the parts asked for need, and the build.
 install_peers() {
-  local missing=()
-  for p in nano joe tmux screen valgrind libbenchmark-dev cmake ninja-build g++; do
+  local missing=() needed=(libbenchmark-dev cmake ninja-build g++)
+  wants editors && needed+=(nano joe valgrind)
+  wants relay && needed+=(tmux screen)
+  for p in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -267,16 +274,22 @@ peer_command() {
   esac
 }
 
+# An empty directory (no alarm falls due and stops the child mid-run) with
+# the big file that is written to the terminal.
+make_big() {
+  mkdir -p "$work/pingal"
+  [ -f "$work/pingal/big.txt" ] && return
+  awk 'BEGIN {for (i = 0; i < 400000; i++) printf "%08d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRS\n", i}' \
+    >"$work/pingal/big.txt"
+}
+
 bench_relay() {
   local relay_name="PINGAL (build/bin/pingal)"
   [ -x "$build/bin/pingal" ] || relay_name="the platform's resident Session (bench/relay_host; pingal was not built)"
-  # An empty directory: no alarm falls due and stops the child mid-run.
-  mkdir -p "$work/pingal"
+  make_big
   export SCREENDIR="$work/screens"
   mkdir -p "$SCREENDIR"
   chmod 700 "$SCREENDIR"
-  awk 'BEGIN {for (i = 0; i < 400000; i++) printf "%08d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRS\n", i}' \
-    >"$work/pingal/big.txt"
   local size lines
   size=$(stat -c %s "$work/pingal/big.txt")
   lines=$(wc -l <"$work/pingal/big.txt")
@@ -285,10 +298,12 @@ bench_relay() {
   out "\`cat\` of a $((size / 1000000)) MB file ($lines lines) to the end; keystroke echo of \`cat\` in cooked mode"
   out "(100 letters a round, one at a time); CPU of every process involved over $IDLE_SECONDS quiet seconds with"
   out "\`sleep\` running (the 55 ms tick of the relay running). Throughput and echo are medians over $RUNS"
-  out "rounds that take every path in turn."
+  out "rounds that take every path in turn. CPU s / 100 MB is the terminal path's own CPU (PINGAL and"
+  out "whatever it starts, or the multiplexer's client and server; not \`cat\`) over one \`cat\` of the"
+  out "file $CPU_COPIES times, per 100 MB written."
   out ""
-  out "| Terminal path | MB/s | ratio to bare | bytes delivered / sent | echo median µs | echo p95 µs | added echo µs | idle CPU % |"
-  out "|---|---|---|---|---|---|---|---|"
+  out "| Terminal path | MB/s | ratio to bare | bytes delivered / sent | CPU s / 100 MB | echo median µs | echo p95 µs | added echo µs | idle CPU % |"
+  out "|---|---|---|---|---|---|---|---|---|"
   local peer
   local -A idle_pid
   for peer in relay tmux screen; do
@@ -316,11 +331,24 @@ bench_relay() {
       value echo_p95_us "$work/echo.$peer" >>"$work/echo_p95.$peer"
     done
   done
+  # CPU over a stream long enough that what the relay still had to track
+  # when the child ended (and dropped) weighs little.
+  local copies="" i
+  for i in $(seq "$CPU_COPIES"); do copies+=" big.txt"; done
+  for peer in relay tmux screen; do
+    say "relay CPU: $peer"
+    local tag="qccpu$peer$$"
+    # shellcheck disable=SC2046,SC2086
+    drive --dir "$work/pingal" --cpu-match "$tag" --cpu-except "cat$copies" --exit-timeout-ms 600000 \
+      -- $(peer_command "$peer" "$tag" cat $copies) >"$work/cpu.$peer"
+  done
   local bare_rate bare_echo
   for peer in bare relay tmux screen; do
-    local ms rate med p95 idle="0 (no process)"
+    local ms rate med p95 cpu idle="0 (no process)"
     ms=$(median <"$work/thru_ms.$peer")
     rate=$(calc %.1f "$size / 1000 / $ms")
+    cpu="0 (no process)"
+    [ "$peer" != bare ] && cpu=$(calc %.2f "$(value matched_cpu_ms "$work/cpu.$peer") / 1000 * 100000000 / ($size * $CPU_COPIES)")
     med=$(median <"$work/echo_med.$peer")
     p95=$(median <"$work/echo_p95.$peer")
     if [ "$peer" = bare ]; then
@@ -330,7 +358,7 @@ bench_relay() {
       wait "${idle_pid[$peer]}" || true
       idle=$(value idle_cpu_percent "$work/idle.$peer")
     fi
-    out "| $peer | $rate | $(calc %.2f "$rate / $bare_rate") | $(value bytes_total "$work/thru.$peer") / $((size + lines)) | $med | $p95 | $(calc %.0f "$med - $bare_echo") | $idle |"
+    out "| $peer | $rate | $(calc %.2f "$rate / $bare_rate") | $(value bytes_total "$work/thru.$peer") / $((size + lines)) | $cpu | $med | $p95 | $(calc %.0f "$med - $bare_echo") | $idle |"
   done
   out ""
   out "Sent counts the CR that the pseudo-terminal adds before each LF; PINGAL's own start-up text adds a"
@@ -339,25 +367,81 @@ bench_relay() {
   out ""
 }
 
+# --- hot key ------------------------------------------------------------
+
+bench_hotkey() {
+  if [ ! -x "$build/bin/pingal" ]; then
+    say "hotkey: pingal was not built"
+    return
+  fi
+  make_big
+  out "## Hot key: Alt-B during endless output"
+  out ""
+  out "PINGAL hosting a child that writes without end; Alt-B pressed $HOTKEY_TRIES times, each time until the box's"
+  out "title shows in what PINGAL writes to the terminal, then Esc and half a second of output before the"
+  out "next press. Lost: no box within 10 s. Target: p95 under 100 ms, none lost."
+  out ""
+  out "| Child output | tries | lost | median ms | p95 ms | max ms |"
+  out "|---|---|---|---|---|---|"
+  local kind
+  for kind in yes cat-loop; do
+    local child="yes"
+    [ "$kind" = cat-loop ] && child="while :; do cat big.txt; done"
+    say "hotkey during $kind"
+    drive --dir "$work/pingal" --hotkey "$HOTKEY_TRIES" --exit-timeout-ms 5000 \
+      -- "$build/bin/pingal" -- sh -c "$child" >"$work/hotkey.$kind" || true
+    local r="$work/hotkey.$kind"
+    out "| \`$child\` | $(value hotkey_tries "$r") | $(value hotkey_lost "$r") | $(value hotkey_median_ms "$r") | $(value hotkey_p95_ms "$r") | $(value hotkey_max_ms "$r") |"
+  done
+  out ""
+}
+
 # --- results ------------------------------------------------------------
 
 install_peers
 build_all
-wants editors && bench_editors
-wants save && bench_save
-wants relay && bench_relay
+all_parts=(editors save relay hotkey)
+for part in "${all_parts[@]}"; do
+  wants "$part" || continue
+  figures="$work/figures.$part"
+  : >"$figures"
+  "bench_$part"
+done
 
+# The section a part wrote in the results before, kept when it is not run.
+declare -A heading=([editors]="## Editors" [save]="## Saving" [relay]="## Relay" [hotkey]="## Hot key")
 results="$top/bench/results.md"
+earlier="$work/results.earlier"
+[ -f "$results" ] && cp "$results" "$earlier" || : >"$earlier"
+version_of() {
+  if dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; then
+    dpkg-query -W -f='${Version}' "$1"
+  else
+    echo "(not installed)"
+  fi
+}
+earlier_section() {
+  awk -v h="$1" 'index($0, "## ") == 1 {on = index($0, h) == 1} on' "$earlier"
+}
 {
   echo "# Benchmarks against peers"
   echo ""
   echo "Made by \`bench/run.sh ${parts[*]}\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores,"
   echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr);"
-  echo "nano $(dpkg-query -W -f='${Version}' nano), joe $(dpkg-query -W -f='${Version}' joe),"
-  echo "tmux $(dpkg-query -W -f='${Version}' tmux), screen $(dpkg-query -W -f='${Version}' screen),"
-  echo "libvterm $(dpkg-query -W -f='${Version}' libvterm0); our programs built $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+  echo "nano $(version_of nano), joe $(version_of joe),"
+  echo "tmux $(version_of tmux), screen $(version_of screen),"
+  echo "libvterm $(version_of libvterm0); our programs built $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+  kept=()
+  for part in "${all_parts[@]}"; do wants "$part" || kept+=("$part"); done
+  [ ${#kept[@]} -gt 0 ] && echo "The sections of the parts not run this time (${kept[*]}) are kept from an earlier run."
   echo ""
-  cat "$figures"
+  for part in "${all_parts[@]}"; do
+    if wants "$part"; then
+      cat "$work/figures.$part"
+    else
+      earlier_section "${heading[$part]}"
+    fi
+  done
   [ -f "$top/bench/notes.md" ] && cat "$top/bench/notes.md"
 } >"$results"
 say "wrote $results"
