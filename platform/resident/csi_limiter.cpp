@@ -1,7 +1,7 @@
 // Dropping the surplus arguments of over-long control sequences.
 #include "platform/resident/csi_limiter.h"
 
-#include "platform/resident/tracked_cell.h"
+#include <algorithm>
 
 namespace pc::resident {
 
@@ -14,57 +14,17 @@ bool is_separator(unsigned char b) { return b == ';' || b == ':'; }
 bool is_printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // Controls that a terminal carries out in the middle of a sequence
 // without ending it (ESC, CAN and SUB do end it).
-// Bytes above 127 inside an escape sequence are dropped by libvterm, which
-// goes on with the sequence.
+// Bytes above 127 and DEL inside an escape sequence are dropped by
+// libvterm, which goes on with the sequence.
 bool is_c0_inside(unsigned char b)
 {
-    return (b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A) || b >= 0x80;
+    return (b < 0x20 && b != 0x1B && b != 0x18 && b != 0x1A) || b >= 0x7F;
 }
 
 // A final byte that libvterm takes as the end of a sequence and ignores.
 constexpr char IGNORED_FINAL = '~';
 
 } // namespace
-
-// Follows which character was printed last, as far as its width goes:
-// anything this cannot tell leaves the last guess as it was, and a
-// character from the start of Unicode (U+0300 and above may combine) is
-// narrow.
-void CsiLimiter::text(unsigned char b)
-{
-    if (b < 0x80) {
-        // libvterm carries a cut-short sequence across controls.
-        if (is_printable(b)) {
-            utf8_pending_ = 0;
-            printed_ = true;
-            maybe_wide_ = false;
-        }
-    } else if (b < 0xC0) {
-        if (utf8_pending_ == 0) {
-            maybe_wide_ = true; // it may finish a sequence this lost
-            return;
-        }
-        utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
-        if (--utf8_pending_ > 0)
-            return;
-        if (utf8_cp_ < 0x300)
-            maybe_wide_ = false;
-        else if (vterm_width(utf8_cp_) == 2)
-            maybe_wide_ = true;
-    } else if (b < 0xE0) {
-        utf8_pending_ = 1;
-        utf8_cp_ = b & 0x1Fu;
-    } else if (b < 0xF0) {
-        utf8_pending_ = 2;
-        utf8_cp_ = b & 0x0Fu;
-    } else if (b < 0xF8) {
-        utf8_pending_ = 3;
-        utf8_cp_ = b & 0x07u;
-    } else {
-        utf8_pending_ = 0;
-        maybe_wide_ = true;
-    }
-}
 
 void CsiLimiter::filter(std::string_view bytes, std::string& out)
 {
@@ -74,26 +34,43 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         bool keep = true;
         switch (state_) {
         case State::Ground:
-            if (b == 0x1B)
+            if (b == 0x1B) {
+                cut_text();
                 state_ = State::Escape;
-            else if (b == 0xC2)
-                state_ = State::LeadC2; // U+009B is CSI as well
-            else
-                text(b);
+            } else if (b == 0xC2) {
+                state_ = State::LeadC2; // held until it is known not to be a C1 control
+                keep = false;
+            } else {
+                note_text(b);
+            }
             break;
         case State::LeadC2:
-            if (b != 0x9B) {
-                text(0xC2);
-                text(b);
-            }
-            state_ = b == 0x9B ? State::Csi : State::Ground;
             separators_ = 0;
+            count_ = 0;
             plain_csi_ = true;
-            if (b == 0x1B)
-                state_ = State::Escape;
+            keep = false;
+            state_ = State::Ground;
+            if (b == 0x9B) {
+                out += "\x1b["; // U+009B is CSI
+                state_ = State::Csi;
+            } else if (b == 0xC2) {
+                out.push_back('\xC2'); // a lead cut short, and another
+                state_ = State::LeadC2;
+            } else if (b < 0x80 || b > 0x9F) {
+                out.push_back('\xC2');
+                note_text(0xC2);
+                if (b == 0x1B) {
+                    cut_text();
+                    state_ = State::Escape;
+                } else {
+                    note_text(b);
+                }
+                keep = true;
+            } // other C1 controls in UTF-8 are dropped: libvterm takes them for text
             break;
         case State::Escape:
             separators_ = 0;
+            count_ = 0;
             plain_csi_ = true;
             if (is_c0_inside(b))
                 break; // carried out, and the sequence goes on
@@ -130,17 +107,15 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         case State::Dropping:
             if (b == 0x1B) {
                 state_ = State::Escape;
-            } else if (b >= 0x80) {
-                maybe_wide_ = true; // libvterm prints it: of what width is not followed
             } else if (b == 0x18 || b == 0x1A) {
                 state_ = State::Ground; // CAN and SUB abandon the sequence
             } else if (is_final(b)) {
                 state_ = State::Ground;
-                if (b == 'b' && plain_csi_ && (!printed_ || maybe_wide_)) {
-                    out.push_back(IGNORED_FINAL);
-                    keep = false;
-                }
+                if (b == 'b' && plain_csi_)
+                    keep = repeat(out);
             } else if (b >= 0x20 && b <= 0x3F) {
+                if (b >= '0' && b <= '9' && separators_ == 0)
+                    count_ = std::min(count_ * 10 + (b - '0'), MAX_REPEAT);
                 if (b >= 0x3C || b <= 0x2F)
                     plain_csi_ = false; // private marker or intermediate
                 if (is_separator(b) && ++separators_ >= MAX_ARGUMENTS)
@@ -154,6 +129,57 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         if (keep)
             out.push_back(ch);
     }
+}
+
+// A repeat (CSI n b) reaches libvterm only when it repeats a plain ASCII
+// character: before any, it loops for ever, and a wide character repeated
+// from the last column makes it write outside the screen. Another
+// character is written out n times instead; after bytes that are not
+// clean UTF-8 (which libvterm may piece together otherwise) the repeat
+// is dropped. False: the final byte is taken.
+bool CsiLimiter::repeat(std::string& out) const
+{
+    if (ascii_last_)
+        return true;
+    out.push_back(IGNORED_FINAL);
+    for (int i = 0; !last_.empty() && i < std::max(count_, 1); ++i)
+        out += last_;
+    return false;
+}
+
+// Follows the characters the child prints, so that a repeat knows the last.
+void CsiLimiter::note_text(unsigned char b)
+{
+    const bool continuation = b >= 0x80 && b <= 0xBF;
+    if (continuation && text_left_ > 0) {
+        text_.push_back(char(b));
+        if (--text_left_ == 0)
+            last_ = text_;
+        return;
+    }
+    if (b < 0x20 || b == 0x7F) {
+        cut_text(); // a control: the last character stays, unless it was cut short
+        return;
+    }
+    ascii_last_ = false;
+    last_.clear();
+    text_left_ = 0;
+    if (b < 0x80) {
+        ascii_last_ = is_printable(b);
+    } else if (b >= 0xC2 && b <= 0xF4) {
+        text_.assign(1, char(b));
+        text_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    }
+}
+
+// A character on its way cut short prints something libvterm decides.
+void CsiLimiter::cut_text()
+{
+    if (text_left_ == 0)
+        return;
+    ascii_last_ = false;
+    last_.clear();
+    text_left_ = 0;
 }
 
 } // namespace pc::resident

@@ -3,6 +3,8 @@
 // text shown before a session starts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/resident/csi_limiter.h"
 #include "platform/resident/screen_tracker.h"
 #include "platform/resident/start_text.h"
@@ -31,7 +33,7 @@ TEST(CsiLimiter, KeepsSixteenArgumentsAndTheFinalByte)
         {"sixteen arguments", "\x1b[" + args(16) + "m", "\x1b[" + args(16) + "m"},
         {"twenty arguments", "\x1b[" + args(20) + "mX", "\x1b[" + args(16) + "mX"},
         {"colon sub-arguments", "\x1b[" + std::string(20, ':') + "m", "\x1b[" + std::string(15, ':') + "m"},
-        {"C1 CSI", "\xc2\x9b" + args(18) + "m", "\xc2\x9b" + args(16) + "m"},
+        {"C1 CSI", "\xc2\x9b" + args(18) + "m", "\x1b[" + args(16) + "m"},
         {"ESC restarts", "\x1b[" + args(17) + "\x1b[2J", "\x1b[" + args(16) + "\x1b[2J"},
         {"control between ESC and [", "\x1b\b[" + args(20) + "m", "\x1b\b[" + args(16) + "m"},
         {"high bytes between ESC and [", "\x1b\xff\x16[" + args(20) + "m", "\x1b\xff\x16[" + args(16) + "m"},
@@ -112,6 +114,11 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"after a character", "x\x1b[b", "x\x1b[b"},
         {"private sequences keep their final", "\x1b[?1b", "\x1b[?1b"},
         {"after an escape intermediate", "\x1b/[b", "\x1b/[~"},
+        {"of a wide character", "\xe4\xb8\xad\t\x1b[3b", "\xe4\xb8\xad\t\x1b[3~\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad"},
+        {"of a two-byte character, count missing", "\xc3\xa9\x1b[b", "\xc3\xa9\x1b[~\xc3\xa9"},
+        {"of ASCII after other text", "\xc3\xa9x\x1b[2b", "\xc3\xa9x\x1b[2b"},
+        {"of ASCII after a control", "x\t\x1b[2b", "x\t\x1b[2b"},
+        {"after bytes that are not clean UTF-8", "x\xe4\xa4\xff\x9d\x1b[b", "x\xe4\xa4\xff\x9d\x1b[~"},
     };
     for (const Case& c : cases) {
         pc::resident::CsiLimiter limiter;
@@ -187,6 +194,56 @@ TEST(ScreenTracker, MarginsBeyondAResizedScreenAreReset)
     cols.feed("abcdefghij\x1b[@\x1b[P");
     auto c = cols.snapshot();
     EXPECT_EQ(pc::resident::pc_cell(c.at(1, 4), true).ch, 'a');
+}
+
+} // namespace
+
+namespace {
+
+TEST(CsiLimiter, C1ControlsInUtf8AreDroppedAndCsiBecomesEscBracket)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> in; // in pieces
+        std::string out;
+    };
+    const Case cases[] = {
+        {"next line", {"a\xc2\x85" "b"}, "ab"},
+        {"CSI", {"\xc2\x9b" "1m"}, "\x1b[1m"},
+        {"lead split from the CSI", {"\xc2", "\x9b" "2J"}, "\x1b[2J"},
+        {"Latin-1 text stays", {"\xc2\xa9\xc2", "\xb5"}, "\xc2\xa9\xc2\xb5"},
+        {"a cut lead, then a C1 control", {"\xc2\xc2\x9b" "m"}, "\xc2\x1b[m"},
+        {"a cut lead before ESC", {"\xc2\x1b[m"}, "\xc2\x1b[m"},
+        {"DEL inside an escape", {"\x1b\x7f[" + args(20) + "m"}, "\x1b\x7f[" + args(16) + "m"},
+    };
+    for (const Case& c : cases) {
+        pc::resident::CsiLimiter limiter;
+        std::string out;
+        for (const std::string& piece : c.in)
+            limiter.filter(piece, out);
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+}
+
+TEST(ScreenTracker, OutputThatCrashedLibvtermInTheFuzzer)
+{
+    // A wide character repeated from the last column; a C1 control in
+    // UTF-8 printed in insert mode; DEL between ESC and a long CSI.
+    pc::resident::ScreenTracker wide(5, 10);
+    wide.feed("\xe4\xb8\xad\x1b[10G\x1b[b");
+    auto w = wide.snapshot();
+    EXPECT_EQ(w.at(1, 0).chars[0], 0x4E2Du);
+
+    pc::resident::ScreenTracker insert(5, 10);
+    insert.feed("\x1b[4h\xc2\x85x\xc2\x9b" "1mz");
+    auto i = insert.snapshot();
+    EXPECT_EQ(pc::resident::pc_cell(i.at(0, 0), true).ch, 'x');
+    EXPECT_EQ(pc::resident::pc_cell(i.at(0, 1), true).ch, 'z');
+    EXPECT_TRUE(i.at(0, 1).bold);
+
+    pc::resident::ScreenTracker del(5, 10);
+    del.feed("\x1b\x7f[" + args(30) + "\nmok");
+    EXPECT_EQ(pc::resident::pc_cell(del.snapshot().at(1, 0), true).ch, 'o');
 }
 
 } // namespace
