@@ -51,10 +51,8 @@ void ScreenTracker::feed(std::string_view bytes)
     std::size_t start = ScrollSkip::run_start(bytes);
     std::string_view before = bytes.substr(0, start);
     std::string_view run = bytes.substr(start);
-    skip_.pass_unknown(before);
     filter(before);
     if (!limiter_.at_ground() || !shadow_.at_ground()) {
-        skip_.pass_unknown(run);
         filter(run);
         write_filtered();
         return;
@@ -62,7 +60,7 @@ void ScreenTracker::feed(std::string_view bytes)
     // The guess at a pending wrap ends at the cut's CR only where the
     // row is wider than the last two columns it looks at.
     constexpr int MIN_SKIP_COLUMNS = 3;
-    auto plan = skip_.plan(run, rows_, shadow_.free_tags(), shadow_.pen_extras().empty());
+    auto plan = ScrollSkip::plan(run, rows_, shadow_.free_tags(), shadow_.pen_extras().empty());
     if (plan && cols_ >= MIN_SKIP_COLUMNS) {
         // The bytes before the run end in a control or a sequence, where
         // libvterm ends a piece of text anyway: it may have them first.

@@ -104,7 +104,6 @@ private:
     std::string filtered_;
     bool skip_scrolled_;
     std::size_t skipped_ = 0;
-    ScrollSkip skip_;
 };
 
 } // namespace pc::resident

@@ -4,10 +4,10 @@
 // - a printed character: libvterm joins a combining character to the
 //   last one printed if the cursor stands right after it, and a repeat
 //   (CSI b) repeats it; the first text after the cut is plain ASCII;
-// - the UTF-8 decoder: libvterm keeps a sequence cut short by controls
-//   and finishes it later, so it must be at rest at the cut both with and
-//   without the stretch (what stands for the stretch ends in a whole
-//   character, which sets it at rest whatever it held);
+// - libvterm's UTF-8 decoders keep a sequence cut short by controls and
+//   finish it later, and how they treat a byte depends on how the piece
+//   of text it is in begins: the stretch holds no byte above 127, so it
+//   leaves them as plain ASCII (what stands for it) does;
 // - a single shift (ESC N, ESC O) still waiting: the stretch prints plain
 //   ASCII, which takes it, and so does what stands for it;
 // - the tracker's own guess at a pending wrap ends at the CR.
@@ -170,46 +170,6 @@ std::size_t ScrollSkip::run_start(std::string_view batch)
     return 0;
 }
 
-void ScrollSkip::decode(unsigned char b)
-{
-    if (b < 0x80) {
-        // Taken by the decoder, ASCII ends a cut-short sequence; taken by
-        // the character set, it leaves it waiting.
-        if (pending_ != 0)
-            pending_ = UNKNOWN;
-    } else if (b < 0xC0) {
-        if (pending_ > 0)
-            --pending_;
-    } else if (b < 0xE0) {
-        pending_ = 1;
-    } else if (b < 0xF0) {
-        pending_ = 2;
-    } else if (b < 0xF8) {
-        pending_ = 3;
-    } else if (b < 0xFC) {
-        pending_ = 4;
-    } else if (b < 0xFE) {
-        pending_ = 5;
-    } else {
-        pending_ = UNKNOWN;
-    }
-}
-
-void ScrollSkip::pass_unknown(std::string_view bytes)
-{
-    if (bytes.empty())
-        return;
-    if (pending_ != 0) {
-        pending_ = UNKNOWN;
-        return;
-    }
-    for (char ch : bytes)
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            pending_ = UNKNOWN;
-            return;
-        }
-}
-
 std::optional<SkipPlan> ScrollSkip::plan(std::string_view run, int rows, std::size_t free_tags, bool pen_plain)
 {
     // The latest CR with enough line feeds after it.
@@ -226,16 +186,14 @@ std::optional<SkipPlan> ScrollSkip::plan(std::string_view run, int rows, std::si
         }
     }
 
-    int pending_at_cut = UNKNOWN;
     bool ascii_before = false;
+    bool high_before = false;
     bool text_after = false;
     bool ascii_first_after = false;
     bool renditions = !pen_plain; // from here on, a pen may need a number
     std::size_t numbered = 0;
     std::string carried;
     for (std::size_t at = 0; at < run.size();) {
-        if (at == cut)
-            pending_at_cut = pending_;
         Item item = item_at(run, at);
         std::string_view bytes = run.substr(at, item.size);
         auto b = static_cast<unsigned char>(run[at]);
@@ -243,11 +201,11 @@ std::optional<SkipPlan> ScrollSkip::plan(std::string_view run, int rows, std::si
         case Kind::Text:
             if (at < cut) {
                 ascii_before = ascii_before || is_ascii_text(b);
+                high_before = high_before || b >= 0x80;
             } else if (!text_after) {
                 text_after = true;
                 ascii_first_after = is_ascii_text(b);
             }
-            decode(b);
             break;
         case Kind::Control:
             break;
@@ -259,17 +217,14 @@ std::optional<SkipPlan> ScrollSkip::plan(std::string_view run, int rows, std::si
                 carried += bytes;
             break;
         case Kind::Other:
-            pending_ = UNKNOWN; // not a run after all: nothing is known
-            return std::nullopt;
+            return std::nullopt; // not a run after all
         }
         at += item.size;
     }
-    if (cut == std::string_view::npos || cut == 0 || !ascii_before || pending_at_cut != 0 || !ascii_first_after
+    if (cut == std::string_view::npos || cut == 0 || !ascii_before || high_before || !ascii_first_after
         || numbered > free_tags)
         return std::nullopt;
-    // A space takes a waiting single shift; a whole UTF-8 character sets
-    // the decoder at rest.
-    carried += " \xc2\xa0";
+    carried += ' '; // takes a waiting single shift
     return SkipPlan{cut, std::move(carried)};
 }
 

@@ -34,25 +34,12 @@ public:
     // text there whether or not it is given them in the same call.
     static std::size_t run_start(std::string_view batch);
 
-    // Bytes whose meaning to the parser is not followed here: the bytes
-    // before a run, or a run that does not begin at ground.
-    void pass_unknown(std::string_view bytes);
-
     // The run, which the parser begins at ground, on a screen of `rows`
     // rows whose scroll region is the whole screen. `free_tags`: how many
     // more pens with renditions beyond libvterm's may be numbered before a
     // number must be taken back (which looks at the screen); `pen_plain`:
-    // the pen in use has none of them. Follows libvterm's UTF-8 decoder
-    // over the run either way.
-    std::optional<SkipPlan> plan(std::string_view run, int rows, std::size_t free_tags, bool pen_plain);
-
-private:
-    static constexpr int UNKNOWN = -1;
-    void decode(unsigned char b);
-
-    // Continuation bytes libvterm's UTF-8 decoder waits for (it keeps
-    // waiting across controls and sequences), or UNKNOWN.
-    int pending_ = 0;
+    // the pen in use has none of them.
+    static std::optional<SkipPlan> plan(std::string_view run, int rows, std::size_t free_tags, bool pen_plain);
 };
 
 } // namespace pc::resident
