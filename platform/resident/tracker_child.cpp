@@ -61,27 +61,40 @@ bool send_all(int fd, std::string_view bytes)
 }
 
 // Carries out the complete messages at the front of `in`; returns how many
-// bytes they took, or -1 when the stream makes no sense.
-long take_messages(std::string_view in, ScreenTracker& tracker, int fd)
+// bytes they took, or -1 when the stream makes no sense. Output that came
+// in many small reads is fed as one batch, as the tracker skips more of a
+// large one.
+long take_messages(std::string_view in, ScreenTracker& tracker, int fd, std::string& batch)
 {
+    auto feed = [&] {
+        if (!batch.empty())
+            tracker.feed(batch);
+        batch.clear();
+    };
     std::size_t used = 0;
     for (;;) {
         WireReader r(in.substr(used));
         uint8_t kind = r.u8();
-        if (!r.ok())
+        if (!r.ok()) {
+            feed();
             return long(used);
+        }
+        if (kind != FEED)
+            feed();
         switch (kind) {
         case FEED: {
             std::string_view bytes = r.bytes();
-            if (!r.ok())
+            if (!r.ok()) {
+                feed();
                 return long(used);
-            tracker.feed(bytes);
+            }
+            batch.append(bytes);
             break;
         }
         case RESIZE: {
             uint32_t rows = r.u32(), cols = r.u32();
             if (!r.ok())
-                return long(used);
+                return long(used); // nothing batched: fed before the switch
             if (rows < 1 || cols < 1 || rows > MAX_SNAPSHOT_ROWS || cols > MAX_SNAPSHOT_COLS)
                 return -1;
             tracker.resize(int(rows), int(cols));
@@ -108,6 +121,7 @@ void track(int fd, int rows, int cols)
     ScreenTracker tracker(rows, cols);
     std::string in;
     std::string buf(std::size_t(1) << 20, '\0');
+    std::string batch;
     std::size_t at = 0; // start of the first message not yet carried out
     for (;;) {
         ssize_t got = ::read(fd, buf.data(), buf.size());
@@ -119,7 +133,7 @@ void track(int fd, int rows, int cols)
             return;
         }
         in.append(buf.data(), std::size_t(got));
-        long used = take_messages(std::string_view(in).substr(at), tracker, fd);
+        long used = take_messages(std::string_view(in).substr(at), tracker, fd, batch);
         if (used < 0)
             return;
         at += std::size_t(used);
