@@ -19,7 +19,7 @@ namespace {
 
 using e2e::PINGAL;
 
-const std::string CORPUS = SAMPLES_DIR "/../tests/fuzz/corpus/screen_tracker";
+const std::string CORPUS = TESTS_DIR "/fuzz/corpus/screen_tracker";
 
 std::string pingal_bash(const e2e::ScratchDir& dir)
 {
