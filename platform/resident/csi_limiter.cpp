@@ -32,35 +32,9 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         bool keep = true;
         switch (state_) {
         case State::Ground:
-            if (b == 0x1B) {
+            if (b == 0x1B)
                 state_ = State::Escape;
-            } else if (b == 0xC2) {
-                state_ = State::LeadC2; // held until it is known not to begin a C1 control
-                keep = false;
-            } else {
-                keep = note_text(b);
-            }
-            break;
-        case State::LeadC2:
-            separators_ = 0;
-            count_ = 0;
-            plain_csi_ = true;
-            keep = false;
-            state_ = State::Ground;
-            if (b == 0x9B) {
-                out += "\x1b["; // U+009B is CSI
-                state_ = State::Csi;
-            } else if (b == 0xC2) {
-                out.push_back('\xC2'); // a lead cut short, and another
-                note_text(0xC2);
-                state_ = State::LeadC2;
-            } else if (b < 0x80 || b > 0x9F) {
-                out.push_back('\xC2');
-                note_text(0xC2);
-                if (b == 0x1B)
-                    state_ = State::Escape;
-                keep = b == 0x1B || note_text(b);
-            } // other C1 controls in UTF-8 are dropped: libvterm takes them for text
+            keep = text(b, out);
             break;
         case State::Escape:
             separators_ = 0;
@@ -85,6 +59,8 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 break;
             if (b == 0x1B)
                 state_ = State::Escape;
+            else if (b == 0x18 || b == 0x1A)
+                state_ = State::Ground;
             else if (b == '[')
                 state_ = State::Csi;
             else if (b == ']' || b == 'P')
@@ -143,35 +119,46 @@ bool CsiLimiter::repeat(std::string& out) const
     return false;
 }
 
-// Follows the characters as libvterm decodes them, so that a repeat knows
-// the last one. libvterm keeps a UTF-8 character on its way across
-// controls and whole escape sequences, and takes U+0080-U+009F for text
-// of a negative width, which crashes it in insert mode: a byte that would
-// finish such a character is dropped (false).
-bool CsiLimiter::note_text(unsigned char b)
+// Characters reach libvterm only whole: a UTF-8 character is held until
+// its last byte, and dropped when something else comes first. libvterm
+// would keep it on its way across controls and sequences and then, when
+// text cuts it short, store one code point more than the text has bytes,
+// past the end of its array on the stack. It also takes U+0080-U+009F for
+// text of a negative width, which crashes it in insert mode: those are
+// dropped, and U+009B becomes ESC [ (CSI). Also follows the last
+// character, for a repeat. False: the byte is not to be copied as it is.
+bool CsiLimiter::text(unsigned char b, std::string& out)
 {
-    if (b < 0x20 || b == 0x7F)
-        return true;
     if (b >= 0x80 && b <= 0xBF && text_left_ > 0) {
-        if (text_.size() == 1 && uint8_t(text_[0]) == 0xC2 && b <= 0x9F)
-            return false;
         text_.push_back(char(b));
-        if (--text_left_ == 0)
-            last_ = text_;
-        return true;
+        if (--text_left_ > 0)
+            return false;
+        if (uint8_t(text_[0]) == 0xC2 && b <= 0x9F) {
+            if (b == 0x9B) {
+                out += "\x1b[";
+                state_ = State::Csi;
+                separators_ = 0;
+                count_ = 0;
+                plain_csi_ = true;
+            }
+            return false;
+        }
+        out += text_;
+        last_ = text_;
+        ascii_last_ = false;
+        return false;
     }
-    ascii_last_ = false;
+    text_left_ = 0; // a character cut short is dropped
+    if (b < 0x20 || b == 0x7F)
+        return true; // a control: the last character stays the last
+    ascii_last_ = b < 0x80;
     last_.clear();
-    if (b >= 0xFE)
-        return true; // shown as U+FFFD, and a character on its way stays on its way
-    text_left_ = 0;
-    if (b < 0x80) {
-        ascii_last_ = true;
-    } else if (b >= 0xC0) { // libvterm knows leads of up to six bytes
+    if (b >= 0xC0 && b <= 0xFD) { // libvterm knows leads of up to six bytes
         text_.assign(1, char(b));
         text_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
+        return false;
     }
-    return true;
+    return true; // ASCII, or a byte shown as U+FFFD
 }
 
 } // namespace pc::resident

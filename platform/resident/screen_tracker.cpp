@@ -78,11 +78,14 @@ void ScreenTracker::feed(std::string_view bytes)
     write_filtered();
 }
 
+// The limiter comes last: it must see exactly what libvterm will read
+// (the shadow may drop a sequence, and with it the ESC that ended the
+// one before).
 void ScreenTracker::filter(std::string_view bytes)
 {
-    limited_.clear();
-    limiter_.filter(bytes, limited_);
-    shadow_.filter(limited_, filtered_);
+    shadowed_.clear();
+    shadow_.filter(bytes, shadowed_);
+    limiter_.filter(shadowed_, filtered_);
 }
 
 void ScreenTracker::write_filtered()

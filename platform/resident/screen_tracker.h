@@ -100,7 +100,7 @@ private:
     std::string reply_;
     CsiLimiter limiter_;
     TerminalShadow shadow_;
-    std::string limited_;
+    std::string shadowed_;
     std::string filtered_;
     bool skip_scrolled_;
     std::size_t skipped_ = 0;

@@ -110,7 +110,7 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"with a count and a control inside", "\x1b[\x05" "3b", "\x1b[\x05" "3~"},
         {"after a title string", "\x1b]0;title\x07\x1b[b", "\x1b]0;title\x07\x1b[~"},
         {"after a charset switch", "\x1b(0\x1b[b", "\x1b(0\x1b[~"},
-        {"after a cut UTF-8 sequence", "\xf1\x1b[\x05" "b", "\xf1\x1b[\x05~"},
+        {"after a cut UTF-8 sequence", "\xf1\x1b[\x05" "b", "\x1b[\x05~"},
         {"after a character", "x\x1b[b", "x\x1b[b"},
         {"private sequences keep their final", "\x1b[?1b", "\x1b[?1b"},
         {"after an escape intermediate", "\x1b/[b", "\x1b/[~"},
@@ -118,9 +118,9 @@ TEST(CsiLimiter, RepeatBeforeAnyCharacterGetsAnIgnoredFinal)
         {"of a two-byte character, count missing", "\xc3\xa9\x1b[b", "\xc3\xa9\x1b[~\xc3\xa9"},
         {"of ASCII after other text", "\xc3\xa9x\x1b[2b", "\xc3\xa9x\x1b[2b"},
         {"of ASCII after a control", "x\t\x1b[2b", "x\t\x1b[2b"},
-        {"of a character finished across a byte libvterm shows as U+FFFD", "x\xe4\xa4\xff\x9d\x1b[b",
-         "x\xe4\xa4\xff\x9d\x1b[~\xe4\xa4\x9d"},
+        {"after a character cut short", "x\xe4\xa4\xff\x9d\x1b[b", "x\xff\x9d\x1b[~"},
         {"after a stray continuation byte", "x\x9d\x1b[b", "x\x9d\x1b[~"},
+        {"of a character after CAN ended an escape", "\x1b'\x18\xe4\xb8\xad\x1b[b", "\x1b'\x18\xe4\xb8\xad\x1b[~\xe4\xb8\xad"},
         {"of a character after ESC X, which libvterm prints", "\x1bX\xe4\xb8\xad\x1b[b", "\x1bX\xe4\xb8\xad\x1b[~\xe4\xb8\xad"},
     };
     for (const Case& c : cases) {
@@ -215,11 +215,11 @@ TEST(CsiLimiter, C1ControlsInUtf8AreDroppedAndCsiBecomesEscBracket)
         {"CSI", {"\xc2\x9b" "1m"}, "\x1b[1m"},
         {"lead split from the CSI", {"\xc2", "\x9b" "2J"}, "\x1b[2J"},
         {"Latin-1 text stays", {"\xc2\xa9\xc2", "\xb5"}, "\xc2\xa9\xc2\xb5"},
-        {"a cut lead, then a C1 control", {"\xc2\xc2\x9b" "m"}, "\xc2\x1b[m"},
-        {"a cut lead before ESC", {"\xc2\x1b[m"}, "\xc2\x1b[m"},
-        {"finished across a control", {"\xc2\x18\x9b" "1"}, "\xc2\x18" "1"},
-        {"finished across a sequence", {"\xc2\x1b[4h\x98\xa9"}, "\xc2\x1b[4h\xa9"},
-        {"finished across a byte libvterm shows as U+FFFD", {"\xf8\xc2\xff\x98="}, "\xf8\xc2\xff="},
+        {"a cut lead, then a C1 control", {"\xc2\xc2\x9b" "m"}, "\x1b[m"},
+        {"a character cut short by ESC is dropped", {"\xe4\xb8\x1b[m"}, "\x1b[m"},
+        {"cut short by a control", {"\xc2\x18\x9b" "1"}, "\x18\x9b" "1"},
+        {"cut short by a sequence", {"\xc2\x1b[4h\x98\xa9"}, "\x1b[4h\x98\xa9"},
+        {"cut short by text", {"\xf8\xc2\xff\x98=\xe4" "a"}, "\xff\x98=a"},
         {"after a CSI a high byte ended", {"\x1b[4\xc8\xc2\x9bH"}, "\x1b[4\xc8\x1b[H"},
         {"DEL inside an escape", {"\x1b\x7f[" + args(20) + "m"}, "\x1b\x7f[" + args(16) + "m"},
     };
@@ -247,6 +247,18 @@ TEST(ScreenTracker, OutputThatCrashedLibvtermInTheFuzzer)
     EXPECT_EQ(pc::resident::pc_cell(i.at(0, 0), true).ch, 'x');
     EXPECT_EQ(pc::resident::pc_cell(i.at(0, 1), true).ch, 'z');
     EXPECT_TRUE(i.at(0, 1).bold);
+
+    // A character cut short, then a sequence, then text: libvterm stored
+    // one code point past its array.
+    pc::resident::ScreenTracker cut(1, 2);
+    cut.feed("\xc2\x1bh4[\x1b[4h\x98" "1");
+    EXPECT_EQ(cut.snapshot().cols, 2);
+
+    // An SGR the shadow drops must not take with it the ESC that ended
+    // the sequence before: the two would make one of 17 arguments.
+    pc::resident::ScreenTracker joined(5, 10);
+    joined.feed("\x1b[;;:;:::\x1b[:m;::;:::::3mok");
+    EXPECT_EQ(joined.snapshot().rows, 5);
 
     pc::resident::ScreenTracker del(5, 10);
     del.feed("\x1b\x7f[" + args(30) + "\nmok");
