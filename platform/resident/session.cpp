@@ -169,7 +169,7 @@ void Session::loop_once(int max_wait_ms)
         wait = std::min(wait, max_wait_ms);
     const bool frozen = depth_ > 0 || (holding_ && ground_.at_ground());
 
-    pollfd fds[3];
+    pollfd fds[4];
     nfds_t n = 0;
     int in_i = -1, child_i = -1, wake_i = -1;
     if (!input_closed_) {
@@ -184,6 +184,8 @@ void Session::loop_once(int max_wait_ms)
         wake_i = int(n);
         fds[n++] = {tty_->wake_fd(), POLLIN, 0};
     }
+    if (int fd = worker_.send_fd(); fd >= 0)
+        fds[n++] = {fd, POLLOUT, 0}; // pump() below sends on
     int r = ::poll(fds, n, wait);
     if (r < 0 && errno != EINTR)
         throw std::system_error(errno, std::generic_category(), "poll");

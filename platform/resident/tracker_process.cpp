@@ -161,9 +161,9 @@ void TrackerProcess::post(std::string_view bytes)
         if (out_.empty())
             return;
     } else {
+        // The socket was full a moment ago: the loop's pump() sends on.
         out_ += header(FEED, bytes.size());
         out_ += bytes;
-        send_queued();
     }
     if (queued() < MAX_QUEUED)
         return;

@@ -43,6 +43,9 @@ public:
     // Moves queued bytes on and notices a tracker that died or hangs; the
     // host calls it from its loop.
     void pump();
+    // The socket to wait on for room while output is queued for it; -1
+    // when nothing is queued.
+    int send_fd() const { return pid_ > 0 && queued() > 0 ? fd_.get() : -1; }
     void resize(int rows, int cols);
     // The screen as tracked once every posted byte has been parsed; nothing
     // when it is unknown (the tracker was started again and the screen has
