@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -116,6 +117,37 @@ long take_messages(std::string_view in, ScreenTracker& tracker, int fd, std::str
     }
 }
 
+// A tracker that keeps pace with the child gets its output one relay read
+// (a few kilobytes) at a time, too little to skip: while more keeps coming
+// it waits a moment and parses the lot. A snapshot comes when the host has
+// stopped relaying, so it waits at most one pause.
+constexpr int GATHER_PAUSE_MS = 5;
+constexpr int GATHER_MAX_MS = 20;
+constexpr std::size_t GATHER_ENOUGH = std::size_t(256) << 10;
+
+// Appends what the host sends to `in`; false when the host let go.
+bool gather(int fd, std::string& in, std::string& buf)
+{
+    std::size_t start = in.size();
+    for (int waited = 0;;) {
+        ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (got == 0)
+            return false;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        in.append(buf.data(), std::size_t(got));
+        if (in.size() - start >= GATHER_ENOUGH || waited >= GATHER_MAX_MS)
+            return true;
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, GATHER_PAUSE_MS) <= 0)
+            return true;
+        waited += GATHER_PAUSE_MS;
+    }
+}
+
 void track(int fd, int rows, int cols)
 {
     ScreenTracker tracker(rows, cols);
@@ -124,15 +156,8 @@ void track(int fd, int rows, int cols)
     std::string batch;
     std::size_t at = 0; // start of the first message not yet carried out
     for (;;) {
-        ssize_t got = ::read(fd, buf.data(), buf.size());
-        if (got == 0)
+        if (!gather(fd, in, buf))
             return; // the host let go
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        in.append(buf.data(), std::size_t(got));
         long used = take_messages(std::string_view(in).substr(at), tracker, fd, batch);
         if (used < 0)
             return;

@@ -142,7 +142,9 @@ struct SessionRig {
             session->end_child();
             return;
         }
-        if (on_tick)
+        // Ticks go on while a box waits for a key; the tests' steps are
+        // for the relay between boxes, and must not start a box in a box.
+        if (on_tick && !session->in_resident())
             on_tick();
     }
     void type(const std::string& bytes) const
