@@ -1,6 +1,6 @@
-// fork/exec of the user's command. The host has threads, so between fork
-// and exec only async-signal-safe calls are made: everything the child
-// needs is built before the fork. A middle child that exits at once makes
+// fork/exec of the user's command. Between fork and exec only
+// async-signal-safe calls are made (everything the child needs is built
+// before the fork), so that it stays safe in a host with threads. A middle child that exits at once makes
 // the command an orphan that init reaps, so no zombie is left behind and
 // nobody waits.
 #include "platform/resident/notify_command.h"
