@@ -78,9 +78,15 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
         case State::Dropping:
             if (b == 0x1B) {
                 state_ = State::Escape;
-            } else if (b == 0x18 || b == 0x1A || b >= 0x80) {
-                state_ = State::Ground; // CAN and SUB abandon the sequence; libvterm
-                                        // abandons it on a byte above 127 too
+            } else if (b == 0x18 || b == 0x1A) {
+                state_ = State::Ground; // CAN and SUB abandon the sequence
+            } else if (b >= 0x80) {
+                // libvterm abandons a CSI on a byte above 127 and takes the
+                // byte for text: a CAN ends the sequence for it here, and
+                // the byte goes on as text, whole characters only.
+                state_ = State::Ground;
+                out.push_back(0x18);
+                keep = text(b, out);
             } else if (is_final(b)) {
                 state_ = State::Ground;
                 if (b == 'b' && plain_csi_)

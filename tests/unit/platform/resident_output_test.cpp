@@ -220,7 +220,10 @@ TEST(CsiLimiter, C1ControlsInUtf8AreDroppedAndCsiBecomesEscBracket)
         {"cut short by a control", {"\xc2\x18\x9b" "1"}, "\x18\x9b" "1"},
         {"cut short by a sequence", {"\xc2\x1b[4h\x98\xa9"}, "\x1b[4h\x98\xa9"},
         {"cut short by text", {"\xf8\xc2\xff\x98=\xe4" "a"}, "\xff\x98=a"},
-        {"after a CSI a high byte ended", {"\x1b[4\xc8\xc2\x9bH"}, "\x1b[4\xc8\x1b[H"},
+        {"after a CSI a high byte ended", {"\x1b[4\xc8\xc2\x9bH"}, "\x1b[4\x18\x1b[H"},
+        {"a lead that ends a CSI, then its C1 continuation", {"\x1b[:?25\xc2\x9b\x9a"},
+         "\x1b[:?25\x18\x1b[\x18\x9a"},
+        {"a whole character that ends a CSI", {"\x1b[4\xc3\xa9m"}, "\x1b[4\x18\xc3\xa9m"},
         {"DEL inside an escape", {"\x1b\x7f[" + args(20) + "m"}, "\x1b\x7f[" + args(16) + "m"},
     };
     for (const Case& c : cases) {
@@ -259,6 +262,12 @@ TEST(ScreenTracker, OutputThatCrashedLibvtermInTheFuzzer)
     pc::resident::ScreenTracker joined(5, 10);
     joined.feed("\x1b[;;:;:::\x1b[:m;::;:::::3mok");
     EXPECT_EQ(joined.snapshot().rows, 5);
+
+    // A lead byte that ends a CSI, then a C1 continuation: libvterm took
+    // the two for a C1 control as text, on one column in insert mode.
+    pc::resident::ScreenTracker ended(21, 1);
+    ended.feed("\x1b[4h\x1b[:?25\xc2\x9b\x9a");
+    EXPECT_EQ(ended.snapshot().rows, 21);
 
     pc::resident::ScreenTracker del(5, 10);
     del.feed("\x1b\x7f[" + args(30) + "\nmok");
