@@ -4,6 +4,8 @@
 # inputs that reach new code are kept in build-fuzz/corpus/<target>/; a
 # crash leaves its input in build-fuzz/artifacts/ and fails the script.
 # Usage: scripts/fuzz.sh [seconds] [target...]
+# With 0 seconds each target only runs the committed corpus once (a replay:
+# every input that once crashed it must pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,9 +44,15 @@ for t in "${targets[@]}"; do
   # a slow stretch can run far past it: a wall-clock cap interrupts it
   # (timeout's 124 is no crash; a crash still fails).
   rc=0
-  timeout -s INT $((seconds * 3 + 30)) "$build/bin/fuzz_$t" -max_total_time="$seconds" \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
-    "$corpus" "$root/tests/fuzz/corpus/$t" 2> "$build/artifacts/$t.log" || rc=$?
+  if [ "$seconds" -eq 0 ]; then
+    timeout -s INT 300 "$build/bin/fuzz_$t" -runs=0 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$root/tests/fuzz/corpus/$t" \
+      2> "$build/artifacts/$t.log" || rc=$?
+  else
+    timeout -s INT $((seconds * 3 + 30)) "$build/bin/fuzz_$t" -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+      "$corpus" "$root/tests/fuzz/corpus/$t" 2> "$build/artifacts/$t.log" || rc=$?
+  fi
   if [ "$rc" -eq 124 ]; then
     echo "fuzz_$t stopped at its time cap"
   fi

@@ -82,11 +82,13 @@ void CsiLimiter::filter(std::string_view bytes, std::string& out)
                 state_ = State::Ground; // CAN and SUB abandon the sequence
             } else if (b >= 0x80) {
                 // libvterm abandons a CSI on a byte above 127 and takes the
-                // byte for text: a CAN ends the sequence for it here, and
-                // the byte goes on as text, whole characters only.
+                // byte for the start of text, where a C1 continuation would
+                // follow it as a control of negative width: the byte is
+                // dropped, and a CAN ends the sequence for libvterm too.
                 state_ = State::Ground;
+                text_left_ = 0;
                 out.push_back(0x18);
-                keep = text(b, out);
+                keep = false;
             } else if (is_final(b)) {
                 state_ = State::Ground;
                 if (b == 'b' && plain_csi_)

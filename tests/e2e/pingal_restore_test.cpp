@@ -299,6 +299,20 @@ TEST(PingalRestore, TheTerminalResizedWithTheBoxUp)
 
 namespace {
 
+// Timings mean something only in the optimised build: the sanitizer run
+// is a debug build several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 TEST(PingalRestore, TheBoxAppearsWithin100msOfAltB)
 {
     // On an idle shell, at 80x25 and larger (the larger screen is painted
@@ -326,6 +340,8 @@ TEST(PingalRestore, TheBoxAppearsWithin100msOfAltB)
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         std::sort(times.begin(), times.end());
+        if (SANITIZED)
+            continue;
         EXPECT_LE(times[2], 100) << "times: " << times[0] << " " << times[1] << " " << times[2]
                                  << " " << times[3] << " " << times[4] << " ms";
     }

@@ -222,8 +222,8 @@ TEST(CsiLimiter, C1ControlsInUtf8AreDroppedAndCsiBecomesEscBracket)
         {"cut short by text", {"\xf8\xc2\xff\x98=\xe4" "a"}, "\xff\x98=a"},
         {"after a CSI a high byte ended", {"\x1b[4\xc8\xc2\x9bH"}, "\x1b[4\x18\x1b[H"},
         {"a lead that ends a CSI, then its C1 continuation", {"\x1b[:?25\xc2\x9b\x9a"},
-         "\x1b[:?25\x18\x1b[\x18\x9a"},
-        {"a whole character that ends a CSI", {"\x1b[4\xc3\xa9m"}, "\x1b[4\x18\xc3\xa9m"},
+         "\x1b[:?25\x18\x9b\x9a"},
+        {"a character whose lead ends a CSI", {"\x1b[4\xc3\xa9m"}, "\x1b[4\x18\xa9m"},
         {"DEL inside an escape", {"\x1b\x7f[" + args(20) + "m"}, "\x1b\x7f[" + args(16) + "m"},
     };
     for (const Case& c : cases) {
