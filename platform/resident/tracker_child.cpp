@@ -162,13 +162,7 @@ void track(int fd, int rows, int cols)
         if (used < 0)
             return;
         at += std::size_t(used);
-        if (at == in.size()) {
-            in.clear();
-            at = 0;
-        } else if (at > in.size() / 2) {
-            in.erase(0, at);
-            at = 0;
-        }
+        drop_used(in, at);
     }
 }
 

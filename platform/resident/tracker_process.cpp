@@ -189,13 +189,7 @@ void TrackerProcess::send_queued()
         lost();
         return;
     }
-    if (out_at_ == out_.size()) {
-        out_.clear();
-        out_at_ = 0;
-    } else if (out_at_ > out_.size() / 2) {
-        out_.erase(0, out_at_);
-        out_at_ = 0;
-    }
+    drop_used(out_, out_at_);
 }
 
 // Waits until the socket takes more; false (and the tracker is given up)

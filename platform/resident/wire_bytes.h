@@ -10,6 +10,20 @@
 
 namespace pc::resident {
 
+// A buffer read from the front: `at` bytes of `buf` have been used. Frees
+// them once all are used, or once they are more than half, so that the
+// buffer neither grows without end nor is moved for every message.
+inline void drop_used(std::string& buf, std::size_t& at)
+{
+    if (at == buf.size()) {
+        buf.clear();
+        at = 0;
+    } else if (at > buf.size() / 2) {
+        buf.erase(0, at);
+        at = 0;
+    }
+}
+
 class WireWriter {
 public:
     explicit WireWriter(std::string& out) : out_(out) {}
